@@ -1,0 +1,27 @@
+# The effect as a plug-in. Every JUCE-based source of the product (processor, appkit, sky,
+# editor, update, standalone) is added to the shared code target `Solvane` by its folder's
+# CMakeLists; tests and tools link that target.
+set(SOLVANE_LV2_URI "https://pellomar.com/plugins/solvane")
+juce_add_plugin(Solvane
+    PRODUCT_NAME "Solvane"
+    COMPANY_NAME "Pellomar"
+    COMPANY_WEBSITE "https://pellomar.com"
+    BUNDLE_ID "com.pellomar.solvane"
+    PLUGIN_MANUFACTURER_CODE Pelm
+    PLUGIN_CODE Slvn
+    FORMATS Standalone VST3 LV2
+    LV2URI "${SOLVANE_LV2_URI}"
+    IS_SYNTH FALSE
+    NEEDS_MIDI_INPUT FALSE
+    NEEDS_MIDI_OUTPUT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS TRUE
+    COPY_PLUGIN_AFTER_BUILD FALSE
+    VST3_CATEGORIES Fx Reverb
+    MICROPHONE_PERMISSION_ENABLED TRUE
+    MICROPHONE_PERMISSION_TEXT "Solvane processes the audio input.")
+target_link_libraries(Solvane PUBLIC solvane_juce solvane_engine)
+target_compile_definitions(Solvane PUBLIC
+    JucePlugin_LV2URI="${SOLVANE_LV2_URI}"
+    SOLVANE_VERSION="${PROJECT_VERSION}")
+target_include_directories(Solvane PUBLIC ${CMAKE_SOURCE_DIR})
+solvane_warnings(Solvane)

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Installs what Solvane needs on Debian 12, builds it, and then either starts the
+# standalone application (`app`) or runs every test (`test`).
+#   tools/setup.sh app     build and start the application
+#   tools/setup.sh test    build and run all tests, then the engine tests under ASan/UBSan
+#   tools/setup.sh build   build only
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+cd "$here"
+mode=${1:-build}
+build=${SOLVANE_BUILD_DIR:-$here/build}
+
+packages=(
+    build-essential cmake ninja-build ccache pkg-config git
+    juce-modules-source libgtest-dev libgmock-dev
+    libasound2-dev libjack-jackd2-dev jackd2 libcurl4-openssl-dev
+    libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev
+    libxcursor-dev libxcomposite-dev libxext-dev libgl1-mesa-dev libgtk-3-dev
+    libflac-dev libogg-dev libvorbis-dev libwebp-dev libsndfile1-dev
+    xvfb xauth xdotool imagemagick mesa-utils
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo=sudo
+    echo "Installing: ${missing[*]}"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+export CCACHE_SLOPPINESS=time_macros
+export CCACHE_BASEDIR="$here"
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+generator=()
+command -v ninja >/dev/null && generator=(-G Ninja)
+jobs=$(nproc)
+
+configure_and_build() { # dir, extra cmake args...
+    local dir=$1; shift
+    if [ ! -f "$dir/CMakeCache.txt" ]; then
+        cmake -S "$here" -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" "$@"
+    else
+        cmake -S "$here" -B "$dir" "$@" >/dev/null
+    fi
+    cmake --build "$dir" -j "$jobs"
+}
+
+case "$mode" in
+    build)
+        configure_and_build "$build"
+        ;;
+    app)
+        configure_and_build "$build"
+        exec "$here/tools/start-app.sh" "$build"
+        ;;
+    test)
+        configure_and_build "$build"
+        (cd "$build" && ctest --output-on-failure -j "$jobs")
+        # The DSP once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+        configure_and_build "$build-asan" -DSOLVANE_ENGINE_ONLY=ON -DSOLVANE_SANITIZE=ON
+        (cd "$build-asan" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+            ctest --output-on-failure -j "$jobs")
+        ;;
+    *)
+        echo "usage: $0 app|test|build" >&2
+        exit 2
+        ;;
+esac
