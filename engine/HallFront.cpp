@@ -1,0 +1,90 @@
+#include "engine/HallFront.h"
+
+#include "engine/DspUtil.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tarnwick::space::engines {
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+} // namespace
+
+void Front::prepare(double rate)
+{
+    sampleRate = rate;
+    const uint32_t size = powerOfTwoAtLeast(std::ceil(0.1 * rate) + 10.0);
+    ring.assign(size, 0.0f);
+    mask = size - 1;
+    writePos = 0;
+    hp12.prepare(rate, 1);
+    hp24a.prepare(rate, 1);
+    hp24b.prepare(rate, 1);
+    lowcut = -1.0;
+    slope.prepare(rate);
+    slope.index = 2;
+    slope.settle();
+}
+
+void Front::set(double predelayMs, double lowcutHz, int slopeDb, bool snap)
+{
+    delay = std::max(1L, std::lround(std::clamp(predelayMs, 0.0, 100.0) * 0.001 * sampleRate));
+    if (lowcutHz != lowcut)
+    {
+        lowcut = lowcutHz;
+        hp12.setHighPass(lowcutHz, kButterworth2K);
+        hp24a.setHighPass(lowcutHz, kButterworth4K1);
+        hp24b.setHighPass(lowcutHz, kButterworth4K2);
+        const double e = std::tan(kPi * std::min(0.45 * sampleRate, lowcutHz) / sampleRate);
+        onePole = static_cast<float>((1.0 - e) / (1.0 + e));
+    }
+    const int index = slopeDb == 6 ? 1 : slopeDb == 24 ? 3 : 2;
+    if (index == slope.index && !snap)
+        return;
+    slope.index = index;
+    if (snap)
+        slope.settle();
+    else
+        slope.settled = false;
+}
+
+float Front::tick(float left, float right)
+{
+    const float x = ring[(writePos - static_cast<uint32_t>(delay)) & mask];
+    ring[writePos & mask] = flushTiny((left + right) * 0.5f);
+    ++writePos;
+
+    float outputs[4];
+    outputs[0] = x;
+    const float y6 = onePole * lastOut + (x - lastIn) * (1.0f + onePole) / 2.0f;
+    lastIn = x;
+    lastOut = flushTiny(y6);
+    outputs[1] = y6;
+    outputs[2] = static_cast<float>(hp12.tick(x));
+    const float stage = static_cast<float>(hp24a.tick(x));
+    outputs[3] = static_cast<float>(hp24b.tick(stage));
+    return slope.out(outputs);
+}
+
+void Front::flushFilters()
+{
+    hp12.flush();
+    hp24a.flush();
+    hp24b.flush();
+}
+
+void Front::reset()
+{
+    std::fill(ring.begin(), ring.end(), 0.0f);
+    writePos = 0;
+    hp12.clear();
+    hp24a.clear();
+    hp24b.clear();
+    lastIn = 0.0f;
+    lastOut = 0.0f;
+    slope.settle();
+}
+
+} // namespace tarnwick::space::engines

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "engine/Engine.h"
+#include "engine/HallFront.h"
+#include "engine/HallShape.h"
+#include "engine/Knobs.h"
+#include "engine/Svf.h"
+#include "engine/Wander.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace tarnwick::space::engines {
+
+// The hall: a figure-of-eight plate tank (four input diffusers, two cross-coupled
+// halves of modulated all-pass, delay, damping, decay gain, all-pass and delay)
+// with Dattorro's lengths scaled to the sample rate, behind a front stage of
+// pre-delay and low cut and a matched input low-pass, read out by ten output taps
+// per side.
+class Tank final : public Engine
+{
+public:
+    // A prepared output tap.
+    struct CTap
+    {
+        int line = 0;
+        int delay = 1;
+        float gain = 1.0f;
+        double modSamples = 0.0;
+    };
+
+    // Line numbers in the order of the twelve delay lines.
+    enum Line
+    {
+        kDiffuser1, kDiffuser2, kDiffuser3, kDiffuser4,
+        kAllPass1L, kAllPass1R, kDelay1L, kDelay1R,
+        kAllPass2L, kAllPass2R, kDelay2L, kDelay2R,
+        kLineCount
+    };
+
+    // The coefficients now in effect, for inspection.
+    struct Coefficients
+    {
+        float decay, decayDiffusion1, decayDiffusion2, inputDiffusion1, inputDiffusion2, damping;
+    };
+
+    Tank();
+
+    void prepare(double sampleRate, const Shape& shape);
+    void setKnobs(const Knobs& knobs, double decayGain);
+    void reset() override;
+    void run(const float* inL, const float* inR, float* outL, float* outR, int n) override;
+
+    int lineLength(int line) const { return lengths[line]; }
+    Coefficients coefficients() const;
+
+    // Raised by prepare and by the engine before a setKnobs that must jump; setKnobs clears it.
+    bool snap = true;
+    // The engine's switches: take the input through the matched low-pass, and the
+    // biquad forms of the user low-pass (the user low-pass is a pass-through here).
+    bool matched = false;
+    bool userLpBiquads = false;
+
+private:
+    struct DelayLine
+    {
+        std::vector<float> buffer = std::vector<float>(16, 0.0f);
+        uint32_t mask = 15;
+        uint32_t writePos = 0;
+    };
+
+    void runStill(float inA, float inB);
+    void glideBass();
+    void updateShelves();
+    void flushFilters();
+    float readTap(int side, int index);
+
+    Front front;
+    double sampleRate = 48000.0;
+    double scale = 48000.0 / 29761.0;
+    bool wanderMod = true, onset = false, motion = false;
+    float decay = 0.5f;
+    float decayDiffusion1 = 0.7f, decayDiffusion2 = 0.5f;
+    float inputDiffusion1 = 0.75f, inputDiffusion2 = 0.625f;
+    float damping = 0.0005f;
+    DelayLine lines[kLineCount];
+    int lengths[kLineCount] = {};
+    float dampState[2] = {};
+    double excursion = 0.0, excursionScale = 0.0, lfoPhase = 0.0;
+    Wander allPassWander[2];
+    Shape shape;
+    std::vector<CTap> hallTaps[2];
+    std::vector<Wander> hallWanders[2];
+    double modTarget = 0.0, modCurrent = 0.0;
+    bool tapsModulated = false;
+    double modCoeff = 0.0;
+    double highcut = -1.0;
+    bool userLpOn = false;
+    double inputFilter[5] = {1.0, 0.0, 0.0, 0.0, 0.0}; // b0, b1, b2, a1, a2
+    float inputCoeff[5] = {1.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    float inputState[2] = {};
+    Svf shelfL, shelfR;
+    double bassCurrent = 1.0, bassTarget = 1.0, shelfDb = 0.0;
+    bool bassGliding = false;
+    int glideCounter = 0;
+    bool matchedInput = false;
+    int flushCounter = 0;
+};
+
+} // namespace tarnwick::space::engines
