@@ -1,0 +1,119 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace tarnwick::pitch {
+
+// Time-domain pitch shifter for one or two channels. The input goes into a
+// delay line that is read back through a delay changing by (1 - ratio) samples
+// per sample. Before the delay runs out of room, a waveform-similarity search
+// (normalised cross-correlation: coarse on a decimated grid, then fine, then a
+// parabola) picks the splice distance at which the material looks most alike;
+// the read delay then jumps by it while crossfading from the old read position.
+// The search is paced so that its work is spread over 4 ms of samples. With no
+// shift the delay glides back to a fixed home position.
+//
+// Allocates only in prepare; used by one thread at a time.
+class PitchShifter
+{
+public:
+    static constexpr int kMaxChannels = 2;
+
+    // True when 8000 <= sampleRate <= 768000, maxBlock > 0 and channels is 1 or 2;
+    // otherwise false, and the shifter stays unprepared.
+    bool prepare(double sampleRate, int maxBlock, int channels);
+
+    // Shifts n samples of each of numChannels channels in place. False (samples
+    // untouched) when n or numChannels is negative, the shifter is unprepared,
+    // numChannels exceeds the prepared channels, or data is null while
+    // numChannels >= 1. numChannels 0 advances time without input.
+    bool process(float* const* data, int numChannels, int n);
+
+    // A new target in semitones: glides over glideLength samples while running,
+    // else applies at the next process. Equal values do nothing.
+    void setSemitones(float s);
+
+    // Back to silence at the home delay; the next process starts at the target.
+    void reset();
+
+    // Sizes, in samples, fixed by prepare (W is window).
+    int window = 0;      // W: 50 ms
+    int span = 0;        // the smallest splice is W - span
+    int decim = 1;       // D: the coarse search's step
+    int coarseLen = 4;   // K: samples compared per coarse candidate
+    int lead = 1;        // M: samples over which a search is spread
+    int fineStep = 1;    // E
+    int fineLen = 8;     // F: samples compared per fine candidate
+    int glideLength = 1; // samples of a semitone glide
+    int home = 0;        // the read delay when not shifting
+    int maxDelay = 0;
+    int size = 0;        // delay line length, a power of two
+
+    std::vector<float> buffer[kMaxChannels];
+    uint32_t mask = 0;
+    uint32_t writeCount = 0;
+
+    double sampleRate = 0.0;
+    int maxBlock = 0;
+    int channels = 0;
+
+    bool ready = false;   // prepared
+    bool running = false; // has processed since its last reset
+    bool clean = true;    // the buffers hold only zeros
+    bool dirty[kMaxChannels] = {};
+
+    float targetSemitones = 0.0f;
+    double semitones = 0.0;
+    double glideStep = 0.0;
+    double ratio = 1.0;
+    int glideCount = 0;
+
+    double readDelay = 0.0;
+    double oldDelay = 0.0; // the read delay being faded out
+    bool fading = false;
+    int fadePos = 0;
+    int fadeLength = 1;
+
+    // The search: state 0 idle, 1 coarse, 2 fine, 3 refine, 4 done.
+    int searchState = 0;
+    bool upward = false;  // searching for a shift up (the read delay shrinking)
+    uint32_t anchor = 0;  // the read index the candidates are compared with
+    int coarseLo = 0;
+    int range = 0;
+    int coarseIndex = 0;
+    int coarseCount = 0;
+    int stepsDone = 0;
+    int fineLo = 0;
+    int fineHi = 0;
+    int fineCenter = 0;
+    int finePos = 0;
+    int fineEnd = 0;
+    bool refineStarted = false;
+    int best = 0; // the best splice distance so far
+    double bestScore = 0.0;
+    double lowScore = 0.0;
+    int64_t workDone = 0;
+    int64_t budget = 0;
+
+private:
+    void clearState();
+    void step(int k);
+    int searchItem(int k);
+    void startFine();
+    double score(int d, int n, int stride, int k) const;
+    void scoreCoarseBatch(int first, int k);
+    float readAt(int c, double delay) const;
+
+    bool fineStarted = false;
+
+    // Coarse scores are computed a few candidates at a time; the samples they
+    // read stay in the line for the whole search, so this changes no result.
+    static constexpr int kBatch = 8;
+    double coarseScores[kBatch] = {};
+    int coarseCachedFrom = 0;
+    int coarseCachedCount = 0;
+    int coarseCachedChannels = 0;
+};
+
+} // namespace tarnwick::pitch
