@@ -1,4 +1,5 @@
 #include "processor/Params.h"
+#include "tools/render/TreeOwner.h"
 
 #include <gtest/gtest.h>
 
@@ -9,35 +10,11 @@ namespace
 using tarnwick::space::solvane::ChainParams;
 namespace params = solvane::params;
 
-// A bare processor that owns a tree built from the layout, as the product's processor does.
-struct TreeHost final : juce::AudioProcessor
-{
-    TreeHost() : tree (*this, nullptr, "Solvane", params::layout()) {}
-    const juce::String getName() const override { return "TreeHost"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    double getTailLengthSeconds() const override { return 0.0; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
-    juce::AudioProcessorValueTreeState tree;
-};
-
 class ParamsTest : public ::testing::Test
 {
 protected:
     juce::ScopedJuceInitialiser_GUI juce;
-    TreeHost host;
+    solvane::render::TreeOwner host;
 
     juce::RangedAudioParameter& at (const char* id) { return *host.tree.getParameter (id); }
 
