@@ -111,6 +111,7 @@ private:
     // read stay in the line for the whole search, so this changes no result.
     static constexpr int kBatch = 8;
     double coarseScores[kBatch] = {};
+    std::vector<float> gathered; // one channel's samples of a batch, in reading order
     int coarseCachedFrom = 0;
     int coarseCachedCount = 0;
     int coarseCachedChannels = 0;
