@@ -1,0 +1,36 @@
+#include "processor/Settings.h"
+
+namespace solvane
+{
+juce::PropertiesFile::Options Settings::options()
+{
+    juce::PropertiesFile::Options o;
+    o.applicationName = "Solvane";
+    o.filenameSuffix = ".settings";
+    o.folderName = "Pellomar/Solvane";
+    o.osxLibrarySubFolder = "Application Support";
+    o.storageFormat = juce::PropertiesFile::storeAsXML;
+    return o;
+}
+
+juce::File Settings::location()
+{
+   #if JUCE_MAC
+    return options().getDefaultFile();
+   #else
+    // JUCE's own default on Linux is a folder in the home folder itself; the configuration
+    // folder is where such files belong.
+    const auto o = options();
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile (o.folderName)
+        .getChildFile (o.applicationName + o.filenameSuffix);
+   #endif
+}
+
+Settings::Settings()
+{
+    auto o = options();
+    o.processLock = &lock;
+    file = std::make_unique<SharedPropertiesFile> (location(), o);
+}
+} // namespace solvane
