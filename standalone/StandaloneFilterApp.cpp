@@ -1,0 +1,112 @@
+#include "standalone/StandaloneFilterApp.h"
+
+#include <cstdlib>
+
+namespace juce
+{
+namespace
+{
+// Linux's place for per-user settings: $XDG_CONFIG_HOME when it names a folder, else ~/.config.
+File configFolder()
+{
+    const auto fromEnvironment = SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
+
+    if (File::isAbsolutePath (fromEnvironment))
+        return File (fromEnvironment);
+
+    return File::getSpecialLocation (File::userApplicationDataDirectory);
+}
+
+String lockNameFor (const File& settingsFile)
+{
+    return "Solvane-settings-" + String::toHexString (settingsFile.getFullPathName().hashCode64());
+}
+
+bool hasDisplay()
+{
+    return Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+}
+} // namespace
+
+PropertiesFile::Options StandaloneFilterApp::settingsOptions()
+{
+    PropertiesFile::Options options;
+    options.applicationName = "Solvane";
+    options.filenameSuffix = ".settings";
+    options.osxLibrarySubFolder = "Application Support";
+    options.folderName = configFolder().getFullPathName();
+    return options;
+}
+
+StandaloneFilterApp::StandaloneFilterApp()
+    : settingsLock (lockNameFor (settingsOptions().getDefaultFile()))
+{
+    auto options = settingsOptions();
+    options.processLock = &settingsLock;
+    appProperties.setStorageParameters (options);
+}
+
+StandaloneFilterWindow* StandaloneFilterApp::createWindow()
+{
+    if (! hasDisplay())
+        return nullptr;
+
+    return new StandaloneFilterWindow (getApplicationName(),
+                                       LookAndFeel::getDefaultLookAndFeel().findColour (ResizableWindow::backgroundColourId),
+                                       std::unique_ptr<StandalonePluginHolder> (createPluginHolder()));
+}
+
+StandalonePluginHolder* StandaloneFilterApp::createPluginHolder()
+{
+    return new StandalonePluginHolder (appProperties.getUserSettings(), false, {}, nullptr, {}, false);
+}
+
+void StandaloneFilterApp::initialise (const String&)
+{
+    quitSignals.install ([] {
+        if (auto* app = JUCEApplicationBase::getInstance())
+            app->systemRequestedQuit();
+    });
+
+    mainWindow.reset (createWindow());
+
+    if (mainWindow != nullptr)
+        mainWindow->setVisible (true);
+    else
+        pluginHolder.reset (createPluginHolder());
+}
+
+void StandaloneFilterApp::shutdown()
+{
+    quitSignals.remove();
+    pluginHolder = nullptr;
+    mainWindow = nullptr;
+    appProperties.saveIfNeeded();
+}
+
+void StandaloneFilterApp::saveState()
+{
+    if (pluginHolder != nullptr)
+        pluginHolder->savePluginState();
+
+    if (mainWindow != nullptr)
+        mainWindow->getPluginHolder()->savePluginState();
+}
+
+void StandaloneFilterApp::systemRequestedQuit()
+{
+    saveState();
+
+    if (ModalComponentManager::getInstance()->cancelAllModalComponents())
+    {
+        // Modal components close asynchronously; ask again once they have had time to go.
+        Timer::callAfterDelay (100, [] {
+            if (auto* app = JUCEApplicationBase::getInstance())
+                app->systemRequestedQuit();
+        });
+        return;
+    }
+
+    quit();
+}
+} // namespace juce

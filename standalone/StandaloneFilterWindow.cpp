@@ -1,0 +1,163 @@
+#include "standalone/StandaloneFilterWindow.h"
+
+#include "standalone/MainContentComponent.h"
+
+namespace juce
+{
+namespace
+{
+constexpr auto kWindowX = "windowX";
+constexpr auto kWindowY = "windowY";
+
+enum MenuItem
+{
+    audioSettings = 1,
+    saveState,
+    loadState,
+    resetState
+};
+} // namespace
+
+ComponentBoundsConstrainer* StandaloneFilterWindow::DecoratorConstrainer::getWrappedConstrainer() const
+{
+    return contentComponent != nullptr ? contentComponent->getEditorConstrainer() : nullptr;
+}
+
+BorderSize<int> StandaloneFilterWindow::DecoratorConstrainer::getAdditionalBorder() const
+{
+    return contentComponent != nullptr ? contentComponent->computeBorder() : BorderSize<int>();
+}
+
+//==============================================================================
+StandaloneFilterWindow::StandaloneFilterWindow (const String& title, Colour backgroundColour,
+                                                std::unique_ptr<StandalonePluginHolder> holder)
+    : DocumentWindow (title, backgroundColour, DocumentWindow::minimiseButton | DocumentWindow::closeButton),
+      pluginHolder (std::move (holder)),
+      optionsButton ("Options")
+{
+    setTitleBarButtonsRequired (DocumentWindow::minimiseButton | DocumentWindow::closeButton, false);
+
+    Component::addAndMakeVisible (optionsButton);
+    optionsButton.addListener (this);
+    optionsButton.setTriggeredOnMouseDown (true);
+
+    setConstrainer (&decoratorConstrainer);
+    updateContent();
+
+    const auto& displays = Desktop::getInstance().getDisplays();
+
+    if (displays.getPrimaryDisplay() == nullptr)
+    {
+        setTopLeftPosition (0, 0);
+    }
+    else
+    {
+        Point<int> stored { unsetPosition, unsetPosition };
+
+        if (auto* props = pluginHolder->settings.get())
+            stored = { props->getIntValue (kWindowX, unsetPosition), props->getIntValue (kWindowY, unsetPosition) };
+
+        setBoundsConstrained (placeWindow (stored, { getWidth(), getHeight() }, displays));
+    }
+
+    if (auto* processor = getAudioProcessor())
+        if (auto* editor = processor->getActiveEditor())
+            setResizable (editor->isResizable(), false);
+}
+
+StandaloneFilterWindow::~StandaloneFilterWindow()
+{
+    if (auto* props = pluginHolder->settings.get())
+    {
+        props->setValue (kWindowX, getX());
+        props->setValue (kWindowY, getY());
+    }
+
+    pluginHolder->stopPlaying();
+    clearContentComponent();
+    pluginHolder = nullptr;
+}
+
+Rectangle<int> StandaloneFilterWindow::placeWindow (Point<int> stored, Point<int> size, const Displays& displays)
+{
+    if (stored.x != unsetPosition && stored.y != unsetPosition)
+    {
+        if (const auto* display = displays.getDisplayForRect ({ stored.x, stored.y, size.x, size.y }))
+        {
+            const auto area = display->userArea;
+            return { jlimit (area.getX(), jmax (area.getX(), area.getRight() - size.x), stored.x),
+                     jlimit (area.getY(), jmax (area.getY(), area.getBottom() - size.y), stored.y),
+                     size.x, size.y };
+        }
+    }
+
+    const auto* primary = displays.getPrimaryDisplay();
+    const auto area = primary != nullptr ? primary->userArea : Rectangle<int>();
+    return { area.getCentreX() - size.x / 2, area.getCentreY() - size.y / 2, size.x, size.y };
+}
+
+void StandaloneFilterWindow::updateContent()
+{
+    auto* content = new MainContentComponent (*this);
+    decoratorConstrainer.setMainContentComponent (content);
+    setContentOwned (content, true);
+}
+
+void StandaloneFilterWindow::resetToDefaultState()
+{
+    pluginHolder->stopPlaying();
+    decoratorConstrainer.setMainContentComponent (nullptr);
+    clearContentComponent();
+    pluginHolder->deletePlugin();
+
+    if (auto* props = pluginHolder->settings.get())
+        props->removeValue ("filterState");
+
+    pluginHolder->createPlugin();
+    updateContent();
+    pluginHolder->startPlaying();
+}
+
+void StandaloneFilterWindow::closeButtonPressed()
+{
+    pluginHolder->savePluginState();
+    JUCEApplicationBase::quit();
+}
+
+void StandaloneFilterWindow::handleMenuResult (int result)
+{
+    switch (result)
+    {
+        case audioSettings: pluginHolder->showAudioSettingsDialog(); break;
+        case saveState:     pluginHolder->askUserToSaveState(); break;
+        case loadState:     pluginHolder->askUserToLoadState(); break;
+        case resetState:    resetToDefaultState(); break;
+        default:            break;
+    }
+}
+
+void StandaloneFilterWindow::resized()
+{
+    DocumentWindow::resized();
+    optionsButton.setBounds (8, 6, 60, getTitleBarHeight() - 8);
+}
+
+void StandaloneFilterWindow::buttonClicked (Button*)
+{
+    PopupMenu menu;
+    menu.addItem (audioSettings, TRANS ("Audio/MIDI Settings..."));
+    menu.addSeparator();
+    menu.addItem (saveState, TRANS ("Save current state..."));
+    menu.addItem (loadState, TRANS ("Load a saved state..."));
+    menu.addSeparator();
+    menu.addItem (resetState, TRANS ("Reset to default state"));
+
+    SafePointer<StandaloneFilterWindow> self (this);
+    menu.showMenuAsync (PopupMenu::Options().withTargetComponent (&optionsButton),
+                        [self] (int result)
+                        {
+                            if (result != 0 && self != nullptr)
+                                self->handleMenuResult (result);
+                        });
+}
+} // namespace juce

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace juce
+{
+// Bounded readers for saved plug-in states: a state file chosen by the user and the Base64
+// text kept under "filterState". Anything larger than the limit is refused, so a wrong or
+// damaged file cannot make the program read or allocate without bound.
+namespace state_blob
+{
+constexpr int64 maxBytes = 16 * 1024 * 1024;
+
+// Reads the whole file into `out`; false when it is missing, unreadable or over `limit` bytes.
+bool readFile (const File& file, MemoryBlock& out, int64 limit = maxBytes);
+
+enum class Decoded
+{
+    ok,
+    malformed, // not of JUCE's "<size>.<chars>" Base64 form
+    tooLarge   // claims more than the limit, or carries more characters than its size needs
+};
+
+// Decodes JUCE's Base64 text into `out`, which is left alone unless the result is `ok`.
+Decoded decode (const String& text, MemoryBlock& out, int64 limit = maxBytes);
+} // namespace state_blob
+} // namespace juce
