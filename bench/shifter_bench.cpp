@@ -32,28 +32,34 @@ int main(int argc, char** argv)
     std::printf("%-10s %12s %14s %18s\n", "semitones", "ns/sample", "x real time", "output hash");
     for (float semitones : intervals)
     {
-        tarnwick::pitch::PitchShifter shifter;
-        shifter.prepare(rate, 64, 1);
-        shifter.setSemitones(semitones);
-        std::vector<float> block(64);
-        uint64_t hash = 1469598103934665603ull;
-
-        const auto start = std::chrono::steady_clock::now();
-        for (int at = 0; at < total; at += 64)
+        // Best of three runs: the machine may be shared.
+        double bestSecs = 1e30;
+        uint64_t hash = 0;
+        for (int run = 0; run < 3; ++run)
         {
-            const int n = std::min(64, total - at);
-            std::copy(input.begin() + at, input.begin() + at + n, block.begin());
-            float* p = block.data();
-            shifter.process(&p, 1, n);
-            for (int i = 0; i < n; ++i)
+            tarnwick::pitch::PitchShifter shifter;
+            shifter.prepare(rate, 64, 1);
+            shifter.setSemitones(semitones);
+            std::vector<float> block(64);
+            hash = 1469598103934665603ull;
+
+            const auto start = std::chrono::steady_clock::now();
+            for (int at = 0; at < total; at += 64)
             {
-                uint32_t bits;
-                std::memcpy(&bits, &block[static_cast<size_t>(i)], sizeof bits);
-                hash = (hash ^ bits) * 1099511628211ull;
+                const int n = std::min(64, total - at);
+                std::copy(input.begin() + at, input.begin() + at + n, block.begin());
+                float* p = block.data();
+                shifter.process(&p, 1, n);
+                for (int i = 0; i < n; ++i)
+                {
+                    uint32_t bits;
+                    std::memcpy(&bits, &block[static_cast<size_t>(i)], sizeof bits);
+                    hash = (hash ^ bits) * 1099511628211ull;
+                }
             }
+            bestSecs = std::min(bestSecs, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         }
-        const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::printf("%-10.1f %12.2f %14.0f %18llx\n", semitones, secs * 1e9 / total, seconds / secs,
+        std::printf("%-10.1f %12.2f %14.0f %18llx\n", semitones, bestSecs * 1e9 / total, seconds / bestSecs,
                     static_cast<unsigned long long>(hash));
     }
     return 0;

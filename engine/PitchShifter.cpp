@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 namespace tarnwick::pitch {
 namespace {
@@ -14,16 +16,56 @@ double ratioFor(double semitones)
     return semitones == 0.0 ? 1.0 : core::det::exp2(semitones / 12.0);
 }
 
-float cleanInput(float x)
+// Input as stored: 0 for non-finite and near-denormal values, limited to +-1e30.
+inline float cleanInput(float x)
 {
-    if (!std::isfinite(x) || std::fabs(static_cast<double>(x)) < 1e-15)
+    const double a = std::fabs(static_cast<double>(x));
+    if (!(a >= 1e-15 && a <= std::numeric_limits<float>::max()))
         return 0.0f;
     return std::clamp(x, -1e30f, 1e30f);
 }
 
-double energyScore(double xx, double xy)
+inline double energyScore(double xx, double xy)
 {
     return xx > 0.0 ? std::fabs(xy) * xy / xx : 0.0;
+}
+
+// The smallest whole number of samples at or above a delay (delays are >= 4).
+inline int ceilDelay(double delay)
+{
+    const int j = static_cast<int>(delay);
+    return j < delay ? j + 1 : j;
+}
+
+// A delay-line read at a delay: whole delays read one sample, others are
+// Catmull-Rom interpolated and kept within the four samples' range.
+inline float readLine(const float* b, uint32_t mask, uint32_t writeCount, double delay)
+{
+    const int j = ceilDelay(delay);
+    const float t = static_cast<float>(j - delay);
+    const uint32_t r = writeCount - static_cast<uint32_t>(j);
+    const float p1 = b[r & mask];
+    if (!(t > 0.0f))
+        return p1;
+    const float p0 = b[(r - 1) & mask];
+    const float p2 = b[(r + 1) & mask];
+    const float p3 = b[(r + 2) & mask];
+    const float y = space::engines::catmullRomFloatStages(p0, p1, p2, p3, t);
+    const float lo = std::min(std::min(p0, p1), std::min(p2, p3));
+    const float hi = std::max(std::max(p0, p1), std::max(p2, p3));
+    return std::clamp(y, lo, hi);
+}
+
+// Weight of the new read during a fade (smoothstep of fadePos / fadeLength).
+inline float fadeWeight(int fadePos, int fadeLength)
+{
+    const float f = static_cast<float>(fadePos) / static_cast<float>(fadeLength);
+    return f * f * (3.0f - 2.0f * f);
+}
+
+inline float cleanOutput(float y)
+{
+    return std::fabs(static_cast<double>(y)) < 1e-15 ? 0.0f : y;
 }
 
 } // namespace
@@ -56,10 +98,17 @@ bool PitchShifter::prepare(double rate, int blockSize, int numChannels)
 
     for (int c = 0; c < kMaxChannels; ++c)
         buffer[c].assign(c < channels ? static_cast<size_t>(size) : 0, 0.0f);
-    gathered.assign(static_cast<size_t>(coarseLen + kBatch), 0.0f);
+    // Coarse candidates per search are at most span / decim + 1.
+    const size_t runLength = static_cast<size_t>(coarseLen + span / decim + 1 + kBatch);
+    for (int c = 0; c < kMaxChannels; ++c)
+    {
+        coarseRun[c].assign(c < channels ? runLength : 0, 0.0f);
+        anchorRun[c].assign(c < channels ? static_cast<size_t>(coarseLen) : 0, 0.0f);
+    }
 
     clean = true;
     clearState();
+    setRatio(ratio);
     ready = true;
     return true;
 }
@@ -77,6 +126,7 @@ void PitchShifter::clearState()
     running = false;
     searchState = 0;
     coarseCachedCount = 0;
+    coarseRunChannels = 0;
 }
 
 void PitchShifter::reset()
@@ -86,6 +136,18 @@ void PitchShifter::reset()
             std::fill(b.begin(), b.end(), 0.0f);
     clean = true;
     clearState();
+}
+
+void PitchShifter::setRatio(double r)
+{
+    ratio = r;
+    shift = 1.0 - r;
+    shiftSize = std::fabs(shift);
+    startRoom = shiftSize * lead;
+    const double q = shiftSize * std::max(1, static_cast<int>(window * 0.5 / std::max(1.0, shiftSize)));
+    upwardFloor = q + 4.0;
+    wholeShift = shift == std::floor(shift);
+    spliceFade = std::max(1, static_cast<int>(window * 0.5 / std::max(1.0, shiftSize)));
 }
 
 void PitchShifter::setSemitones(float s)
@@ -119,7 +181,7 @@ bool PitchShifter::process(float* const* data, int numChannels, int n)
     if (!running)
     {
         semitones = targetSemitones;
-        ratio = ratioFor(semitones);
+        setRatio(ratioFor(semitones));
         glideCount = 0;
         running = true;
     }
@@ -140,60 +202,128 @@ bool PitchShifter::process(float* const* data, int numChannels, int n)
     for (int c = 0; c < k; ++c)
         dirty[c] = true;
 
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n;)
     {
+        i = runSteady(data, k, i, n);
+        if (i >= n)
+            break;
+
         const uint32_t w = writeCount & mask;
         for (int c = 0; c < k; ++c)
             buffer[c][w] = cleanInput(data[c][i]);
 
         step(k);
 
-        float s = 0.0f;
         if (fading)
         {
-            const float f = static_cast<float>(fadePos) / static_cast<float>(fadeLength);
-            s = f * f * (3.0f - 2.0f * f);
+            const float s = fadeWeight(fadePos, fadeLength);
+            for (int c = 0; c < k; ++c)
+                data[c][i] = cleanOutput(readAt(c, oldDelay) * (1.0f - s) + readAt(c, readDelay) * s);
         }
-        for (int c = 0; c < k; ++c)
+        else
         {
-            float y = readAt(c, readDelay);
-            if (fading)
-                y = readAt(c, oldDelay) * (1.0f - s) + y * s;
-            data[c][i] = std::fabs(static_cast<double>(y)) < 1e-15 ? 0.0f : y;
+            for (int c = 0; c < k; ++c)
+                data[c][i] = cleanOutput(readAt(c, readDelay));
         }
         ++writeCount;
+        ++i;
     }
     return true;
 }
 
-float PitchShifter::readAt(int c, double delay) const
+// The common stretch of one channel with no glide and no search at work:
+// step() reduces to moving the delays (and the fade), which runs here on
+// local copies. Stops before the first sample at which a search would start
+// or a splice is due (or when the stretch does not apply), leaving that
+// sample to the full step. Returns the index of the first sample not done.
+int PitchShifter::runSteady(float* const* data, int k, int from, int n)
 {
-    const float* b = buffer[c].data();
-    const double jd = std::ceil(delay);
-    const float t = static_cast<float>(jd - delay);
-    const uint32_t r = writeCount - static_cast<uint32_t>(jd);
-    const float p1 = b[r & mask];
-    if (!(t > 0.0f))
-        return p1;
-    const float p0 = b[(r - 1) & mask];
-    const float p2 = b[(r + 1) & mask];
-    const float p3 = b[(r + 2) & mask];
-    const float y = space::engines::catmullRomFloatStages(p0, p1, p2, p3, t);
-    const float lo = std::min(std::min(p0, p1), std::min(p2, p3));
-    const float hi = std::max(std::max(p0, p1), std::max(p2, p3));
-    return std::clamp(y, lo, hi);
+    if (k != 1 || glideCount != 0)
+        return from;
+    const double v = shift;
+    if (v == 0.0 ? (fading || readDelay != home) : (searchState != 0 && (searchState != 4 || upward != (v < 0.0))))
+        return from;
+
+    float* io = data[0];
+    float* b = buffer[0].data();
+    const uint32_t m = mask;
+    uint32_t wc = writeCount;
+    int i = from;
+
+    if (v == 0.0)
+    {
+        // At home: a plain delay of home samples.
+        searchState = 0;
+        const uint32_t h = static_cast<uint32_t>(home);
+        for (; i < n; ++i, ++wc)
+        {
+            b[wc & m] = cleanInput(io[i]);
+            io[i] = cleanOutput(b[(wc - h) & m]);
+        }
+        writeCount = wc;
+        return i;
+    }
+
+    const double top = maxDelay;
+    const double downTop = window + 4;
+    const bool idle = searchState == 0;
+    double rd = readDelay, od = oldDelay;
+    bool fade = fading;
+    int fp = fadePos;
+    const int fl = fadeLength;
+    for (; i < n; ++i, ++wc)
+    {
+        const double nextRd = std::clamp(rd + v, 4.0, top);
+        double nextOd = od;
+        bool nextFade = fade;
+        int nextFp = fp;
+        if (fade)
+        {
+            nextOd = std::clamp(od + v, 4.0, top);
+            if (++nextFp >= fl)
+                nextFade = false;
+        }
+        const double room = v > 0.0 ? downTop - nextRd : nextRd - upwardFloor;
+        if ((idle && room <= startRoom) || (!nextFade && room <= 0.0))
+            break;
+        rd = nextRd;
+        od = nextOd;
+        fade = nextFade;
+        fp = nextFp;
+
+        b[wc & m] = cleanInput(io[i]);
+        float y = readLine(b, m, wc, rd);
+        if (fade)
+        {
+            const float s = fadeWeight(fp, fl);
+            y = readLine(b, m, wc, od) * (1.0f - s) + y * s;
+        }
+        io[i] = cleanOutput(y);
+    }
+    readDelay = rd;
+    oldDelay = od;
+    fading = fade;
+    fadePos = fp;
+    writeCount = wc;
+    return i;
 }
 
-void PitchShifter::step(int k)
+inline float PitchShifter::readAt(int c, double delay) const
+{
+    return readLine(buffer[c].data(), mask, writeCount, delay);
+}
+
+// Once per sample, before the read: glide, move the delays, search and splice.
+inline void PitchShifter::step(int k)
 {
     if (glideCount >= 1)
     {
         --glideCount;
         semitones = glideCount == 0 ? static_cast<double>(targetSemitones) : semitones + glideStep;
-        ratio = ratioFor(semitones);
+        setRatio(ratioFor(semitones));
     }
 
-    const double v = 1.0 - ratio;
+    const double v = shift;
     const double top = maxDelay;
     readDelay = std::clamp(readDelay + v, 4.0, top);
     if (fading)
@@ -222,46 +352,74 @@ void PitchShifter::step(int k)
     if (searchState != 0 && upward != (v < 0.0))
         searchState = 0;
 
-    const double av = std::fabs(v);
-    const double q = av * std::max(1, static_cast<int>(window * 0.5 / std::max(1.0, av)));
-    const double room = v > 0.0 ? (window + 4) - readDelay : readDelay - (q + 4.0);
+    const double room = v > 0.0 ? (window + 4) - readDelay : readDelay - upwardFloor;
 
-    if (searchState != 4)
+    if (searchState == 0)
     {
-        if (searchState == 0 && room <= av * lead)
+        if (room <= startRoom)
         {
-            searchState = 1;
-            upward = v < 0.0;
-            stepsDone = 0;
-            workDone = 0;
-            anchor = writeCount - static_cast<uint32_t>(std::ceil(readDelay));
-            range = std::min(window, static_cast<int>(v < 0.0 ? maxDelay - readDelay : readDelay - 4.0));
-            coarseLo = std::max(1, std::min(range, window - span));
-            best = range;
-            coarseIndex = 0;
-            coarseCachedCount = 0;
-            if (range <= 0)
-                searchState = 4;
-            else
-            {
-                coarseCount = (range - coarseLo) / decim + 1;
-                budget = static_cast<int64_t>(fineLen) * ((2 * decim) / fineStep + (fineStep > 1 ? 2 : 0) + 2)
-                         + static_cast<int64_t>(coarseLen) * coarseCount;
-            }
-        }
-        if (searchState >= 1 && searchState <= 3)
-        {
-            ++stepsDone;
-            const int64_t allowed = std::min(budget, (stepsDone * budget + lead - 1) / lead);
-            while (workDone < allowed && searchState != 4)
-                workDone += searchItem(k);
+            startSearch();
+            if (searchState != 4)
+                runSearch(k);
         }
     }
+    else if (searchState != 4)
+        runSearch(k);
 
-    if (busy || room > 0.0)
+    if (!busy && room <= 0.0)
+        splice();
+}
+
+void PitchShifter::startSearch()
+{
+    const double v = shift;
+    searchState = 1;
+    upward = v < 0.0;
+    stepsDone = 0;
+    workDone = 0;
+    anchor = writeCount - static_cast<uint32_t>(ceilDelay(readDelay));
+    range = std::min(window, static_cast<int>(v < 0.0 ? maxDelay - readDelay : readDelay - 4.0));
+    coarseLo = std::max(1, std::min(range, window - span));
+    best = range;
+    coarseIndex = 0;
+    coarseCachedCount = 0;
+    coarseRunChannels = 0;
+    if (range <= 0)
+    {
+        searchState = 4;
         return;
+    }
+    coarseCount = (range - coarseLo) / decim + 1;
+    budget = static_cast<int64_t>(fineLen) * ((2 * decim) / fineStep + (fineStep > 1 ? 2 : 0) + 2)
+             + static_cast<int64_t>(coarseLen) * coarseCount;
+    // (stepsDone * budget + lead - 1) / lead, kept as it grows by budget per step.
+    allowedQuot = (lead - 1) / lead;
+    allowedRem = (lead - 1) % lead;
+    paceQuot = budget / lead;
+    paceRem = budget % lead;
+}
 
-    // Splice: jump the read delay by the chosen distance and fade over to it.
+// One step of a running search: do the share of its work due by now, so that
+// the whole budget is spent within lead samples.
+void PitchShifter::runSearch(int k)
+{
+    ++stepsDone;
+    allowedQuot += paceQuot;
+    allowedRem += paceRem;
+    if (allowedRem >= lead)
+    {
+        allowedRem -= lead;
+        ++allowedQuot;
+    }
+    const int64_t allowed = std::min(budget, allowedQuot);
+    while (workDone < allowed && searchState != 4)
+        workDone += searchItem(k);
+}
+
+// The read delay jumps by the chosen distance and fades over to it.
+void PitchShifter::splice()
+{
+    const double v = shift;
     const double roomLeft = v > 0.0 ? readDelay - 4.0 : maxDelay - readDelay;
     const int hi = std::min(window, static_cast<int>(roomLeft));
     const int lo = std::max(1, std::min(hi, window - span));
@@ -272,13 +430,13 @@ void PitchShifter::step(int k)
         return;
 
     double next = v < 0.0 ? readDelay + jump : readDelay - jump;
-    if (v == std::floor(v))
+    if (wholeShift)
         next = std::floor(next + 0.5);
     oldDelay = readDelay;
     readDelay = next;
     fading = true;
     fadePos = 0;
-    fadeLength = std::max(1, static_cast<int>(window * 0.5 / std::max(1.0, av)));
+    fadeLength = spliceFade;
 }
 
 int PitchShifter::searchItem(int k)
@@ -287,7 +445,7 @@ int PitchShifter::searchItem(int k)
     {
         case 1:
         {
-            if (coarseCachedChannels != k || coarseIndex < coarseCachedFrom
+            if (coarseRunChannels != k || coarseIndex < coarseCachedFrom
                 || coarseIndex >= coarseCachedFrom + coarseCachedCount)
                 scoreCoarseBatch(coarseIndex, k);
             const double s = coarseScores[coarseIndex - coarseCachedFrom];
@@ -354,7 +512,7 @@ int PitchShifter::searchItem(int k)
 void PitchShifter::startFine()
 {
     searchState = 2;
-    anchor = writeCount - static_cast<uint32_t>(std::ceil(readDelay));
+    anchor = writeCount - static_cast<uint32_t>(ceilDelay(readDelay));
     fineHi = std::min(window, static_cast<int>(upward ? maxDelay - readDelay : readDelay - 4.0));
     fineLo = std::max(1, std::min(fineHi, window - span));
     if (fineHi < 1)
@@ -409,55 +567,85 @@ double PitchShifter::score(int d, int n, int stride, int k) const
     return energyScore(xx, xy);
 }
 
-// Scores of coarse candidates first.. (up to kBatch of them) at once. Each
-// candidate's sums run in the same order as in score(); the batch only lets the
-// candidates' independent sums overlap, and reads each sample once per batch.
-void PitchShifter::scoreCoarseBatch(int first, int k)
+namespace {
+
+typedef float Floats8 __attribute__((vector_size(32)));
+typedef double Doubles8 __attribute__((vector_size(64)));
+
+// Adds to each of eight candidates' sums, in order j = 0..n-1, the terms
+// x_l(j)^2 and x_l(j) * y(j), where x_l(j) = row(j)[l]. Each lane's sums run
+// exactly as a lone candidate's would; the lanes only run side by side.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__linux__)
+__attribute__((target_clones("avx512f", "avx2", "default")))
+#endif
+void accumulate8(const float* g, const float* y, int n, bool reversed, double* xxOut, double* xyOut)
 {
-    const int count = std::min(kBatch, coarseCount - first);
+    Doubles8 xx, xy;
+    std::memcpy(&xx, xxOut, sizeof xx);
+    std::memcpy(&xy, xyOut, sizeof xy);
+    for (int j = 0; j < n; ++j)
+    {
+        Floats8 xf;
+        std::memcpy(&xf, reversed ? g + (n - 1 - j) : g + j, sizeof xf);
+        const Doubles8 x = __builtin_convertvector(xf, Doubles8);
+        const double yj = y[j];
+        xx = xx + x * x;
+        xy = xy + x * yj;
+    }
+    std::memcpy(xxOut, &xx, sizeof xx);
+    std::memcpy(xyOut, &xy, sizeof xy);
+}
+
+} // namespace
+
+// Copies, per channel in use, the samples that the search's coarse candidates
+// read: candidate i at distance d_i = range - i * D reads at step j the sample
+// at anchor - d_i - j * D (upward) or anchor + d_i - j * D. Over i and j these
+// form one decimated run, laid out so that candidate i's samples in order of j
+// are run[i + n - 1 - j] (upward) or run[i + j].
+void PitchShifter::copyCoarseRuns(int k)
+{
     const int n = coarseLen;
     const uint32_t dStep = static_cast<uint32_t>(decim);
-    double xx[kBatch] = {}, xy[kBatch] = {};
-
-    // Candidate `first + l` at distance d_l = range - (first + l) * D reads,
-    // at step j, the sample at anchor -/+ d_l - j * D. Along l and j together
-    // these form one decimated run of n + kBatch - 1 samples.
-    const int d0 = range - first * decim;
-    float* g = gathered.data();
+    const int length = std::min(static_cast<int>(coarseRun[0].size()), n + coarseCount - 1 + kBatch);
     for (int c = 0; c < k; ++c)
     {
         const float* b = buffer[c].data();
+        float* run = coarseRun[c].data();
         if (upward)
         {
-            // index = anchor - d0 + (l - j) * D; g[m] with m = l - j + (n - 1)
-            const uint32_t base = anchor - static_cast<uint32_t>(d0) - static_cast<uint32_t>(n - 1) * dStep;
-            for (int m = 0; m < n + count - 1; ++m)
-                g[m] = b[(base + static_cast<uint32_t>(m) * dStep) & mask];
+            const uint32_t base = anchor - static_cast<uint32_t>(range) - static_cast<uint32_t>(n - 1) * dStep;
+            for (int m = 0; m < length; ++m)
+                run[m] = b[(base + static_cast<uint32_t>(m) * dStep) & mask];
         }
         else
         {
-            // index = anchor + d0 - (l + j) * D; g[m] with m = l + j
-            const uint32_t base = anchor + static_cast<uint32_t>(d0);
-            for (int m = 0; m < n + count - 1; ++m)
-                g[m] = b[(base - static_cast<uint32_t>(m) * dStep) & mask];
+            const uint32_t base = anchor + static_cast<uint32_t>(range);
+            for (int m = 0; m < length; ++m)
+                run[m] = b[(base - static_cast<uint32_t>(m) * dStep) & mask];
         }
+        float* y = anchorRun[c].data();
         for (int j = 0; j < n; ++j)
-        {
-            const double y = b[(anchor - static_cast<uint32_t>(j) * dStep) & mask];
-            const float* row = upward ? g + (n - 1 - j) : g + j;
-            for (int l = 0; l < kBatch; ++l)
-            {
-                const double x = row[l];
-                xx[l] += x * x;
-                xy[l] += x * y;
-            }
-        }
+            y[j] = b[(anchor - static_cast<uint32_t>(j) * dStep) & mask];
     }
+    coarseRunChannels = k;
+}
+
+// Scores of coarse candidates first.. (up to kBatch of them) at once, each
+// candidate's sums in the same order as in score().
+void PitchShifter::scoreCoarseBatch(int first, int k)
+{
+    static_assert(kBatch == 8, "accumulate8 runs eight candidates");
+    if (coarseRunChannels != k)
+        copyCoarseRuns(k);
+    const int count = std::min(kBatch, coarseCount - first);
+    alignas(64) double xx[kBatch] = {}, xy[kBatch] = {};
+    for (int c = 0; c < k; ++c)
+        accumulate8(coarseRun[c].data() + first, anchorRun[c].data(), coarseLen, upward, xx, xy);
     for (int l = 0; l < count; ++l)
         coarseScores[l] = energyScore(xx[l], xy[l]);
     coarseCachedFrom = first;
     coarseCachedCount = count;
-    coarseCachedChannels = k;
 }
 
 } // namespace tarnwick::pitch

@@ -98,23 +98,43 @@ public:
 
 private:
     void clearState();
+    void setRatio(double r);
     void step(int k);
+    void startSearch();
+    void runSearch(int k);
+    void splice();
     int searchItem(int k);
     void startFine();
     double score(int d, int n, int stride, int k) const;
     void scoreCoarseBatch(int first, int k);
     float readAt(int c, double delay) const;
+    int runSteady(float* const* data, int k, int from, int n);
+
+    // Figures that follow from the ratio, kept with it.
+    double shift = 0.0;        // 1 - ratio: the read delay's change per sample
+    double shiftSize = 0.0;    // |shift|
+    double startRoom = 0.0;    // a search starts when the room left is at most this
+    double upwardFloor = 4.0;  // shifting up, the room is the read delay less this
+    bool wholeShift = true;    // the shift is a whole number of samples
+    int spliceFade = 1;        // fade length of a splice
 
     bool fineStarted = false;
 
-    // Coarse scores are computed a few candidates at a time; the samples they
-    // read stay in the line for the whole search, so this changes no result.
+    // Pacing: the work allowed after stepsDone steps, kept as quotient and
+    // remainder of (stepsDone * budget + lead - 1) / lead.
+    int64_t allowedQuot = 0, allowedRem = 0, paceQuot = 0, paceRem = 0;
+
+    // Coarse scores are computed a few candidates at a time from copies of the
+    // samples they read, taken when the search starts: those samples stay in
+    // the line unchanged for the whole search, so this changes no result.
     static constexpr int kBatch = 8;
     double coarseScores[kBatch] = {};
-    std::vector<float> gathered; // one channel's samples of a batch, in reading order
+    std::vector<float> coarseRun[kMaxChannels];    // the candidates' samples, a decimated run
+    std::vector<float> anchorRun[kMaxChannels];    // the anchor's samples
+    int coarseRunChannels = 0;                     // channels copied, 0 when no copy is valid
     int coarseCachedFrom = 0;
     int coarseCachedCount = 0;
-    int coarseCachedChannels = 0;
+    void copyCoarseRuns(int k);
 };
 
 } // namespace tarnwick::pitch
