@@ -325,3 +325,67 @@ TEST(PitchShifter, NoChannelsAdvancesTimeOnSilence)
     for (float y : z)
         ASSERT_EQ(y, 0.0f);
 }
+
+namespace {
+
+// A generator whose floats are the same on every platform.
+float lcg(uint32_t& s)
+{
+    s = s * 1664525u + 1013904223u;
+    return static_cast<float>(static_cast<int32_t>(s >> 8) - (1 << 23)) / 16777216.0f;
+}
+
+// Hash of one second of shifted noise, the target changing after 400 blocks.
+uint64_t outputHash(float semitones, float later, int channels)
+{
+    PitchShifter p;
+    p.prepare(48000.0, 64, channels);
+    p.setSemitones(semitones);
+    uint32_t seed = 12345u;
+    uint64_t h = 1469598103934665603ull;
+    std::vector<float> a(64), b(64);
+    for (int block = 0; block < 48000 / 64; ++block)
+    {
+        if (block == 400)
+            p.setSemitones(later);
+        for (int i = 0; i < 64; ++i)
+        {
+            a[static_cast<size_t>(i)] = lcg(seed);
+            b[static_cast<size_t>(i)] = lcg(seed);
+        }
+        float* d[2] = {a.data(), b.data()};
+        p.process(d, channels, 64);
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < 64; ++i)
+            {
+                uint32_t bits;
+                std::memcpy(&bits, &d[c][i], sizeof bits);
+                h = (h ^ bits) * 1099511628211ull;
+            }
+    }
+    return h;
+}
+
+} // namespace
+
+// Output recorded from a plain sample-by-sample build of the shifter (one
+// candidate scored at a time): the faster paths, the vector width chosen at
+// run time and the compiler settings must all leave every bit as it was.
+TEST(PitchShifter, SameBitsAsThePlainShifter)
+{
+    struct Case
+    {
+        float semitones, later;
+        int channels;
+        uint64_t hash;
+    };
+    const std::vector<Case> cases = {
+        {12.0f, 12.0f, 1, 0x41e9a9ac5d8e414dull}, {19.0f, 19.0f, 1, 0xffc7cb94543db74cull},
+        {-5.0f, -5.0f, 1, 0xe88b9e0fdf963504ull}, {24.0f, 7.0f, 1, 0x8fe207d904832675ull},
+        {7.0f, 0.0f, 1, 0xcaa1c509238c27a8ull},   {12.0f, -12.0f, 2, 0xa0905bceccc2ec4cull},
+        {0.0f, 5.0f, 2, 0x6bb7bbf562791ab6ull},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(outputHash(c.semitones, c.later, c.channels), c.hash)
+            << c.semitones << " then " << c.later << ", " << c.channels << " channel(s)";
+}
