@@ -1,0 +1,302 @@
+#include "engine/Chain.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tarnwick::space::solvane {
+
+namespace {
+constexpr double kWetTrim = 0.28840315031266056; // -10.8 dB
+constexpr float kOutputFloor = 0.06309573f;      // -24 dB
+constexpr float kGainEpsilon = 1e-6f;
+constexpr float kDuckEpsilon = 1e-4f;
+
+float finiteOr(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
+float finiteOrZero(float v) { return std::isfinite(v) ? v : 0.0f; }
+double square(float v) { return static_cast<double>(v) * static_cast<double>(v); }
+} // namespace
+
+Chain::Chain() = default;
+
+void Chain::prepare(double rate, int block)
+{
+    sampleRate = rate;
+    maxBlock = block < 2 ? 1 : block;
+    engine.prepare(rate);
+
+    for (std::vector<float>* buffer : {&rawL, &rawR, &engineOutL, &engineOutR, &engineInL, &engineInR})
+        buffer->assign(static_cast<size_t>(maxBlock), 0.0f);
+
+    freeze.prepare(rate);
+    smoothCoeff = static_cast<float>(1.0 - std::exp(-1.0 / (0.008 * rate)));
+    duck.prepare(rate);
+
+    applied = ChainParams{};
+    prepared = true;
+    snapNext = true;
+    apply(applied, true);
+
+    engine.reset();
+
+    frozen = false;
+    engineGain = 1.0f;
+    engineRamp = Steady;
+    rampCountdown = 0;
+    last = Readings{};
+}
+
+ChainParams Chain::sanitised(const ChainParams& p, const ChainParams& fallback)
+{
+    ChainParams s = p;
+    s.amount = finiteOr(p.amount, fallback.amount);
+    s.decay = finiteOr(p.decay, fallback.decay);
+    s.tone = finiteOr(p.tone, fallback.tone);
+    s.mix = finiteOr(p.mix, fallback.mix);
+    s.output = finiteOr(p.output, fallback.output);
+    s.predelay = finiteOr(p.predelay, fallback.predelay);
+    s.bloom = finiteOr(p.bloom, fallback.bloom);
+    s.density = finiteOr(p.density, fallback.density);
+    s.mod = finiteOr(p.mod, fallback.mod);
+    s.lowcut = finiteOr(p.lowcut, fallback.lowcut);
+    s.voiceBLevel = finiteOr(p.voiceBLevel, fallback.voiceBLevel);
+    s.duck = finiteOr(p.duck, fallback.duck);
+    return s;
+}
+
+void Chain::apply(const ChainParams& p, bool snap)
+{
+    engines::Knobs knobs;
+    knobs.predelay = p.predelay;
+    knobs.lowcut = p.lowcut;
+    knobs.tone = p.tone;
+    knobs.density = static_cast<double>(p.density) / 100.0;
+    knobs.mod = static_cast<double>(p.mod) / 100.0;
+    knobs.lowcutSlope = 12;
+    knobs.highcut = 20000.0;
+    knobs.highcutSlope = 6;
+    knobs.bassRatio = 1.0;
+
+    engines::SolvaneKnobs own;
+    own.amount = p.amount;
+    own.interval = p.interval;
+    own.voiceB = p.voiceB;
+    own.voiceBLevel = p.voiceBLevel;
+    own.bloom = p.bloom;
+
+    const bool engineChanged = p.amount != applied.amount || p.interval != applied.interval
+        || p.decay != applied.decay || p.tone != applied.tone || p.predelay != applied.predelay
+        || p.bloom != applied.bloom || p.density != applied.density || p.mod != applied.mod
+        || p.lowcut != applied.lowcut || p.voiceB != applied.voiceB
+        || p.voiceBLevel != applied.voiceBLevel;
+    if (snap)
+    {
+        engine.snap = true;
+        engine.setKnobs(knobs, p.decay, own);
+    }
+    else if (engineChanged)
+        engine.setKnobs(knobs, p.decay, own);
+
+    const double r = std::clamp(static_cast<double>(p.mix) / 100.0, 0.0, 1.0);
+    dry.target = static_cast<float>(r <= 0.5 ? 1.0 : (1.0 - r) / r);
+    wet.target = static_cast<float>(r < 0.5 ? kWetTrim * r / (1.0 - r) : kWetTrim);
+    out.target = p.output < -24.0f
+        ? kOutputFloor
+        : static_cast<float>(std::pow(10.0, std::min(static_cast<double>(p.output), 12.0) / 20.0));
+    bypassMix.target = p.bypass ? 1.0f : 0.0f;
+    duckAmount.target = static_cast<float>(std::clamp(static_cast<double>(p.duck) / 100.0, 0.0, 1.0));
+    freeze.setReleaseTime(p.decay);
+
+    if (snap)
+    {
+        dry.snap();
+        wet.snap();
+        out.snap();
+        bypassMix.snap();
+        duckAmount.snap();
+    }
+    applied = p;
+}
+
+void Chain::press(bool on)
+{
+    frozen = on;
+    if (on)
+    {
+        freeze.hold();
+        // The live engine fades out from where it is and restarts from silence,
+        // so what is played while frozen rings over the held cloud.
+        engineRamp = Closing;
+        rampCountdown = std::max(1, static_cast<int>(std::lroundf(static_cast<float>(freeze.sizes().fadeLength) * engineGain)));
+    }
+    else
+    {
+        freeze.release();
+        if (engineRamp == Closing)
+            engineRamp = Opening; // not reset yet: fades back in from where it was
+    }
+}
+
+void Chain::process(const ChainParams& params, float* left, float* right, int n)
+{
+    last = Readings{};
+    if (n <= 0 || left == nullptr || !prepared)
+        return;
+
+    const ChainParams p = sanitised(params, applied);
+    apply(p, snapNext);
+    snapNext = false;
+    if (p.freeze != frozen)
+        press(p.freeze);
+
+    Sums sums;
+    for (int done = 0; done < n;)
+    {
+        int len = std::min(n - done, maxBlock);
+        if (engineRamp == Closing)
+            len = std::min(len, rampCountdown); // the engine is reset exactly when its fade ends
+        runSubBlock(left + done, right != nullptr ? right + done : nullptr, len, sums);
+        done += len;
+    }
+
+    last.inputRms = static_cast<float>(std::sqrt(sums.input / n));
+    last.wetRms = static_cast<float>(std::sqrt(sums.wet / (2.0 * n)));
+    last.engineRmsA = static_cast<float>(std::sqrt(sums.feedback / n));
+    last.engineRmsB = static_cast<float>(std::sqrt(sums.voiceB / n));
+    last.duckDb = sums.duckDb;
+    last.frozen = frozen;
+    last.grainRms = static_cast<float>(std::sqrt(sums.grain / (2.0 * n)));
+}
+
+void Chain::runSubBlock(float* left, float* right, int n, Sums& sums)
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const float l = left[i];
+        const float r = right != nullptr ? right[i] : l;
+        rawL[i] = l;
+        rawR[i] = r;
+        engineInL[i] = finiteOrZero(l);
+        engineInR[i] = finiteOrZero(r);
+    }
+
+    engine.run(engineInL.data(), engineInR.data(), engineOutL.data(), engineOutR.data(), n);
+
+    // From here on the engine's output buffers carry the wet signal.
+    if (!frozen)
+        freeze.capture(engineOutL.data(), engineOutR.data(), n);
+    rampLive(n);
+    sums.grain += freeze.addInto(engineOutL.data(), engineOutR.data(), n);
+    duckAndMix(left, right, n, sums);
+
+    if (engineRamp == Closing && rampCountdown == 0)
+    {
+        engine.reset();
+        engineGain = 1.0f;
+        engineRamp = Steady;
+    }
+
+    sums.input += square(engine.inputRms) * n;
+    sums.feedback += square(engine.feedbackRms) * n;
+    sums.voiceB += square(engine.voiceBRms) * n;
+}
+
+void Chain::rampLive(int n)
+{
+    float* eL = engineOutL.data();
+    float* eR = engineOutR.data();
+    const int fadeLength = freeze.sizes().fadeLength;
+    if (engineRamp == Closing)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const int before = rampCountdown--;
+            engineGain = before >= 2 ? static_cast<float>(rampCountdown) / static_cast<float>(fadeLength) : 0.0f;
+            eL[i] *= engineGain;
+            eR[i] *= engineGain;
+        }
+    }
+    else if (engineRamp == Opening)
+    {
+        const float rise = 1.0f / static_cast<float>(fadeLength);
+        for (int i = 0; i < n && engineRamp == Opening; ++i)
+        {
+            engineGain += rise;
+            if (engineGain >= 1.0f)
+            {
+                engineGain = 1.0f;
+                engineRamp = Steady;
+            }
+            eL[i] *= engineGain;
+            eR[i] *= engineGain;
+        }
+    }
+}
+
+void Chain::duckAndMix(float* left, float* right, int n, Sums& sums)
+{
+    const float* wL = engineOutL.data();
+    const float* wR = engineOutR.data();
+    const float coeff = smoothCoeff;
+    double wetSum = 0.0;
+    float duckDb = sums.duckDb;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float xL = engineInL[i];
+        const float xR = engineInR[i];
+        float sL = wL[i];
+        float sR = wR[i];
+
+        duck.detect(std::max(std::fabs(xL), std::fabs(xR)));
+        duckAmount.step(coeff, kDuckEpsilon);
+        if (duckAmount.current != 0.0f)
+        {
+            const float gainDb = duck.gainDb(duckAmount.current);
+            const float gain = std::pow(10.0f, gainDb / 20.0f);
+            sL *= gain;
+            sR *= gain;
+            duckDb = std::min(duckDb, gainDb);
+        }
+
+        dry.step(coeff, kGainEpsilon);
+        wet.step(coeff, kGainEpsilon);
+        out.step(coeff, kGainEpsilon);
+        bypassMix.step(coeff, kGainEpsilon);
+
+        float yL = dry.current * xL;
+        float yR = dry.current * xR;
+        if (wet.current != 0.0f)
+        {
+            yL += wet.current * sL;
+            yR += wet.current * sR;
+        }
+        if (out.current != 1.0f)
+        {
+            yL *= out.current;
+            yR *= out.current;
+        }
+        if (bypassMix.current == 1.0f)
+        {
+            yL = rawL[i];
+            yR = rawR[i];
+        }
+        else if (bypassMix.current != 0.0f)
+        {
+            // The crossfade runs towards the sanitised input: for a finite sample that
+            // is the input itself, and a non-finite one cannot spill into the output
+            // while the bypass is only partly on.
+            yL += bypassMix.current * (xL - yL);
+            yR += bypassMix.current * (xR - yR);
+        }
+
+        left[i] = yL;
+        if (right != nullptr)
+            right[i] = yR;
+        wetSum += square(sL) + square(sR);
+    }
+
+    sums.wet += wetSum;
+    sums.duckDb = duckDb;
+}
+
+} // namespace tarnwick::space::solvane
