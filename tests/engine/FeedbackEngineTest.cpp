@@ -305,3 +305,44 @@ TEST_F(EngineFixture, LevelsOfTheLastRun)
     EXPECT_EQ(engine.feedbackRms, 0.0f);
     EXPECT_EQ(engine.voiceBRms, 0.0f);
 }
+
+// Passes follow the running 64-sample grid, so how the calls are cut changes nothing.
+TEST(EngineCalls, OutputDoesNotDependOnHowTheCallsAreCut)
+{
+    SolvaneKnobs own;
+    own.amount = 0.9;
+    own.voiceB = 7;
+    Knobs knobs;
+    knobs.predelay = 0.0;
+    const int n = 30000;
+    std::vector<float> inL(n), inR(n);
+    uint32_t state = 1;
+    for (int i = 0; i < n; ++i)
+    {
+        state = state * 1664525u + 1013904223u;
+        inL[i] = i < 10000 ? static_cast<float>(state) / 4294967296.0f - 0.5f : 0.0f;
+        inR[i] = -0.5f * inL[i];
+    }
+    auto render = [&](const std::vector<int>& pattern) {
+        Solvane engine;
+        engine.prepare(kRate);
+        engine.snap = true;
+        engine.setKnobs(knobs, 2.0, own);
+        std::vector<float> outL(n), outR(n);
+        size_t k = 0;
+        for (int done = 0; done < n;)
+        {
+            const int len = std::min(pattern[k++ % pattern.size()], n - done);
+            engine.run(inL.data() + done, inR.data() + done, outL.data() + done, outR.data() + done, len);
+            done += len;
+        }
+        return std::make_pair(outL, outR);
+    };
+    const auto reference = render({64});
+    for (const std::vector<int>& pattern : std::vector<std::vector<int>>{{512}, {1}, {60, 100, 7}, {4096}})
+    {
+        const auto got = render(pattern);
+        EXPECT_EQ(got.first, reference.first) << pattern[0];
+        EXPECT_EQ(got.second, reference.second) << pattern[0];
+    }
+}

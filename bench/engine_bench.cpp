@@ -1,0 +1,148 @@
+// Offline speed of the feedback engine on one thread: 48 kHz stereo, 60 s of noise
+// bursts with silent gaps, in blocks of 512 and 64, at the product's defaults and at a
+// worst case. Prints the real-time factor, ns per stereo sample, and the cost of the
+// silent stretches against the playing ones. Denormals are flushed as in a host.
+#include "engine/SolvaneEngine.h"
+
+#include <xmmintrin.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+using namespace tarnwick::space::engines;
+
+namespace {
+
+constexpr double kRate = 48000.0;
+constexpr int kSeconds = 60;
+constexpr int kStretch = 2 * 48000; // bursts and gaps of 2 s each
+constexpr int kRepeats = 3;
+
+struct Setup
+{
+    const char* name;
+    Knobs knobs;
+    double decay;
+    SolvaneKnobs own;
+};
+
+// The product's defaults as the chain hands them to the engine.
+Setup defaults()
+{
+    Setup s{"defaults", Knobs{}, 4.0, SolvaneKnobs{}};
+    s.knobs.predelay = 0.0;
+    s.knobs.lowcut = 200.0;
+    s.knobs.tone = 8890.0;
+    s.knobs.density = 1.0;
+    s.knobs.mod = 1.0;
+    s.own.amount = 0.6;
+    s.own.interval = 12;
+    s.own.voiceB = 0;
+    s.own.voiceBLevel = -6.0;
+    s.own.bloom = 0.0;
+    return s;
+}
+
+Setup worstCase()
+{
+    Setup s = defaults();
+    s.name = "worst case";
+    s.own.interval = 24;
+    s.own.voiceB = 19;
+    s.knobs.mod = 2.0;
+    s.knobs.density = 1.25;
+    s.own.bloom = 300.0;
+    return s;
+}
+
+double threadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+struct Result
+{
+    double total = 0.0, playing = 0.0, silent = 0.0; // CPU seconds
+};
+
+Result runOnce(const Setup& setup, int block, const std::vector<float>& inL, const std::vector<float>& inR)
+{
+    static Solvane engine;
+    engine.prepare(kRate);
+    engine.snap = true;
+    engine.setKnobs(setup.knobs, setup.decay, setup.own);
+    engine.reset();
+
+    std::vector<float> outL(block), outR(block);
+    const int n = static_cast<int>(inL.size());
+    Result r;
+    float sink = 0.0f;
+    for (int start = 0; start < n; start += kStretch)
+    {
+        const int end = std::min(n, start + kStretch);
+        const double t0 = threadSeconds();
+        for (int i = start; i < end; i += block)
+        {
+            const int len = std::min(block, end - i);
+            engine.run(inL.data() + i, inR.data() + i, outL.data(), outR.data(), len);
+            sink += outL[0];
+        }
+        const double dt = threadSeconds() - t0;
+        r.total += dt;
+        ((start / kStretch) % 2 == 0 ? r.playing : r.silent) += dt;
+    }
+    if (sink == 12345.0f)
+        std::printf(" ");
+    return r;
+}
+
+} // namespace
+
+int main()
+{
+    _mm_setcsr(_mm_getcsr() | 0x8040); // flush to zero, denormals are zero
+
+    const int n = kSeconds * static_cast<int>(kRate);
+    std::vector<float> inL(n, 0.0f), inR(n, 0.0f);
+    uint32_t state = 0x1234567u;
+    for (int i = 0; i < n; ++i)
+    {
+        if ((i / kStretch) % 2 != 0)
+            continue;
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        inL[i] = 0.5f * (static_cast<float>(state) / 4294967296.0f - 0.5f);
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        inR[i] = 0.5f * (static_cast<float>(state) / 4294967296.0f - 0.5f);
+    }
+
+    std::printf("engine: %d s of 48 kHz stereo, 2 s noise bursts and 2 s gaps, best of %d runs, one thread\n",
+                kSeconds, kRepeats);
+    std::printf("%-11s %6s %10s %10s %12s %12s\n", "setting", "block", "x realtime", "ns/sample",
+                "playing ns", "silent ns");
+    const double playingSamples = n / 2.0, silentSamples = n / 2.0;
+    for (const Setup& setup : {defaults(), worstCase()})
+        for (int block : {512, 64})
+        {
+            Result best;
+            best.total = 1e30;
+            for (int k = 0; k < kRepeats; ++k)
+            {
+                const Result r = runOnce(setup, block, inL, inR);
+                if (r.total < best.total)
+                    best = r;
+            }
+            std::printf("%-11s %6d %10.1f %10.2f %12.2f %12.2f\n", setup.name, block, kSeconds / best.total,
+                        1e9 * best.total / n, 1e9 * best.playing / playingSamples,
+                        1e9 * best.silent / silentSamples);
+        }
+    return 0;
+}
