@@ -260,3 +260,17 @@ TEST(ChainFreeze, ReleasingWithinTheLiveFadeOutFadesTheEngineBackWithoutAReset)
     EXPECT_EQ(chain->liveGain(), 1.0f);
     EXPECT_GT(chain->readings().engineRmsA, 0.0f);
 }
+
+TEST(ChainFreeze, CapturePausesWhileFrozenSoARefreezeHoldsTheEarlierCloud)
+{
+    // Frozen over three silent seconds, released for 100 ms and frozen again:
+    // the new capture still holds mostly the cloud from before the first freeze.
+    auto chain = std::make_unique<Chain>();
+    chain->prepare(kRate, 512);
+    std::vector<bool> freeze(30, true);
+    freeze.push_back(false);
+    freeze.insert(freeze.end(), 10, true);
+    const FrozenRun got = silenceAfterNoise(*chain, ChainParams{}, freeze);
+    EXPECT_EQ(chain->grains().currentVoice(), 0); // the second voice of the chain's life
+    EXPECT_GT(got.grainRms[40], got.grainRms[20] * 0.5f);
+}
