@@ -1,32 +1,203 @@
-// Placeholder processor so the plug-in targets link; replaced by the real processor.
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "processor/SolvaneProcessor.h"
+
+#include <algorithm>
+#include <chrono>
 
 namespace solvane
 {
-class SolvaneProcessor final : public juce::AudioProcessor
+namespace
 {
-public:
-    SolvaneProcessor()
-        : AudioProcessor (BusesProperties()
-                              .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                              .withOutput ("Output", juce::AudioChannelSet::stereo(), true)) {}
-    const juce::String getName() const override { return "Solvane"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    juce::AudioProcessorEditor* createEditor() override { return new juce::GenericAudioProcessorEditor (*this); }
-    bool hasEditor() const override { return true; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    double getTailLengthSeconds() const override { return 0.0; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-};
+constexpr auto relaxed = std::memory_order_relaxed;
+using Clock = std::chrono::steady_clock;
+
+double secondsBetween (Clock::time_point a, Clock::time_point b)
+{
+    return (double) std::chrono::duration_cast<std::chrono::nanoseconds> (b - a).count() / 1e9;
+}
+} // namespace
+
+void SolvaneProcessor::Meters::publish (const tarnwick::space::solvane::Chain::Readings& r) noexcept
+{
+    inputRms.store (r.inputRms, relaxed);
+    wetRms.store (r.wetRms, relaxed);
+    engineRmsA.store (r.engineRmsA, relaxed);
+    engineRmsB.store (r.engineRmsB, relaxed);
+    duckDb.store (r.duckDb, relaxed);
+    grainRms.store (r.grainRms, relaxed);
+    frozen.store (r.frozen, relaxed);
+}
+
+void SolvaneProcessor::Meters::clear() noexcept
+{
+    publish ({});
+}
+
+SolvaneProcessor::SolvaneProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      apvts (*this, nullptr, "Solvane", params::layout()),
+      workspace (*this, apvts)
+{
+    raw.bind (apvts);
+    auto made = params::makeBypass();
+    bypass = made.get();
+    addParameter (made.release());
+    loopFiles = tarnwick::appkit::LoopPlayer::find (loopFolders());
+}
+
+SolvaneProcessor::~SolvaneProcessor() = default;
+
+const juce::String SolvaneProcessor::getName() const { return "Solvane"; }
+
+void SolvaneProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    blockSize = std::max (1, samplesPerBlock);
+    chain.prepare (sampleRate, blockSize);
+    loadMeter.prepare (sampleRate, blockSize);
+    {
+        const juce::SpinLock::ScopedLockType held (loop.lock);
+        loop.hostRate = sampleRate > 0.0 ? sampleRate : 48000.0;
+        loop.position = 0.0;
+    }
+    meters.clear();
+    prepared = true;
+}
+
+void SolvaneProcessor::releaseResources() {}
+
+tarnwick::space::solvane::ChainParams SolvaneProcessor::chainParams() const
+{
+    auto p = raw.read();
+
+    if (! workspace.showVoiceB.load (relaxed))
+        p.voiceB = 0;
+    if (! workspace.showBloom.load (relaxed))
+        p.bloom = 0.0f;
+    if (! workspace.showDuck.load (relaxed))
+        p.duck = 0.0f;
+
+    if (! workspace.pro.load (relaxed))
+    {
+        const auto& d = raw.defaults;
+        p.output = d.output;
+        p.predelay = d.predelay;
+        p.bloom = d.bloom;
+        p.density = d.density;
+        p.mod = d.mod;
+        p.lowcut = d.lowcut;
+        p.voiceB = d.voiceB;
+        p.voiceBLevel = d.voiceBLevel;
+        p.duck = d.duck;
+    }
+
+    p.bypass = bypass != nullptr && bypass->get(); // the value is at least 0.5
+    return p;
+}
+
+void SolvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    const auto t0 = Clock::now();
+
+    const int channels = buffer.getNumChannels();
+    const int length = buffer.getNumSamples();
+    const int ins = getTotalNumInputChannels();
+    const int outs = getTotalNumOutputChannels();
+
+    if (! prepared || outs == 0 || channels == 0)
+    {
+        buffer.clear();
+        return;
+    }
+
+    if (ins == 0)
+        buffer.clear();
+    else if (ins == 1 && channels > 1)
+        buffer.copyFrom (1, 0, buffer, 0, 0, length);
+
+    if (length > 0 && loop.playing.load (relaxed))
+        loop.render (buffer);
+
+    const auto p = chainParams();
+    float* left = buffer.getWritePointer (0);
+    float* right = channels >= 2 && outs >= 2 ? buffer.getWritePointer (1) : nullptr;
+
+    double chainSeconds = 0.0;
+    for (int offset = 0; offset < length;)
+    {
+        const int n = std::min (length - offset, blockSize);
+        const auto t1 = Clock::now();
+        chain.process (p, left + offset, right != nullptr ? right + offset : nullptr, n);
+        const auto t2 = Clock::now();
+        chainSeconds += secondsBetween (t1, t2);
+        meters.publish (chain.readings());
+        offset += n;
+    }
+
+    for (int ch = 2; ch < std::min (outs, channels); ++ch)
+        buffer.clear (ch, 0, length);
+
+    const double wall = secondsBetween (t0, Clock::now());
+    const double stages[2] = { chainSeconds, std::max (wall - chainSeconds, 0.0) };
+    loadMeter.block (stages, wall, length);
+}
+
+double SolvaneProcessor::getTailLengthSeconds() const
+{
+    const auto* decay = raw.values[(size_t) params::slotOf ("decay")];
+    return decay != nullptr ? decay->load (relaxed) * 2.5 + 0.5 : 0.5;
+}
+
+bool SolvaneProcessor::acceptsMidi() const { return false; }
+bool SolvaneProcessor::producesMidi() const { return false; }
+juce::AudioProcessorParameter* SolvaneProcessor::getBypassParameter() const { return bypass; }
+
+// The product's editor replaces JUCE's generic one when it exists.
+juce::AudioProcessorEditor* SolvaneProcessor::createEditor() { return new juce::GenericAudioProcessorEditor (*this); }
+bool SolvaneProcessor::hasEditor() const { return true; }
+
+int SolvaneProcessor::getNumPrograms() { return 1; }
+int SolvaneProcessor::getCurrentProgram() { return 0; }
+void SolvaneProcessor::setCurrentProgram (int) {}
+const juce::String SolvaneProcessor::getProgramName (int) { return {}; }
+void SolvaneProcessor::changeProgramName (int, const juce::String&) {}
+
+void SolvaneProcessor::getStateInformation (juce::MemoryBlock& destData) { workspace.save (destData); }
+void SolvaneProcessor::setStateInformation (const void* data, int sizeInBytes) { workspace.restore (data, sizeInBytes); }
+
+bool SolvaneProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto in = layouts.getMainInputChannelSet();
+    return layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo()
+           && (in == juce::AudioChannelSet::mono() || in == juce::AudioChannelSet::stereo());
+}
+
+juce::String SolvaneProcessor::pluginFormat() const
+{
+    switch (wrapperType)
+    {
+        case wrapperType_Undefined: return "CLAP";
+        case wrapperType_VST3: return "VST3";
+        case wrapperType_AudioUnit: return "AU";
+        case wrapperType_AudioUnitv3: return "AUv3";
+        case wrapperType_Standalone: return "Standalone";
+        default: return getWrapperTypeDescription (wrapperType);
+    }
+}
+
+juce::Array<juce::File> SolvaneProcessor::loopFolders()
+{
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    juce::Array<juce::File> folders;
+    for (const char* sub : { "samples/Solvane", "Samples/Solvane", "tarnwick/Solvane", "Tarnwick/Solvane",
+                             "samples/Ombrel", "Samples/Ombrel" })
+        folders.add (home.getChildFile (sub));
+    return folders;
+}
 } // namespace solvane
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new solvane::SolvaneProcessor(); }
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new solvane::SolvaneProcessor();
+}

@@ -1,0 +1,154 @@
+// processBlock on the audio thread: no allocation, no lock that could make it wait. Global
+// operator new is replaced for this program; it counts only on a thread that has armed it.
+#include "ProcessorFixture.h"
+
+#include <cstdlib>
+#include <future>
+#include <new>
+
+namespace
+{
+thread_local bool armed = false;
+thread_local int allocations = 0;
+
+void* allocate (std::size_t size)
+{
+    if (armed)
+        ++allocations;
+    if (void* p = std::malloc (size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+
+void* allocateAligned (std::size_t size, std::align_val_t align)
+{
+    if (armed)
+        ++allocations;
+    const auto a = std::max ((std::size_t) align, sizeof (void*));
+    if (void* p = std::aligned_alloc (a, (size + a - 1) / a * a))
+        return p;
+    throw std::bad_alloc();
+}
+
+// Counts the allocations made on this thread while it lives.
+struct AllocationCounter
+{
+    AllocationCounter()
+    {
+        allocations = 0;
+        armed = true;
+    }
+    ~AllocationCounter() { armed = false; }
+    int count() const { return allocations; }
+};
+} // namespace
+
+void* operator new (std::size_t size) { return allocate (size); }
+void* operator new[] (std::size_t size) { return allocate (size); }
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+{
+    try { return allocate (size); } catch (...) { return nullptr; }
+}
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
+{
+    try { return allocate (size); } catch (...) { return nullptr; }
+}
+void* operator new (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }
+void* operator new[] (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }
+void operator delete (void* p) noexcept { std::free (p); }
+void operator delete[] (void* p) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+
+namespace
+{
+using solvane::test::ProcessorFixture;
+
+TEST (AllocationCounter, SeesAnAllocation)
+{
+    AllocationCounter counter;
+    auto* p = new int (3);
+    delete p;
+    std::vector<float> v (10);
+    EXPECT_EQ (counter.count(), 2);
+}
+
+TEST_F (ProcessorFixture, ProcessBlockAllocatesNothing)
+{
+    // A loop to audition, so the loop road runs too.
+    {
+        juce::AudioBuffer<float> l (2, 5000);
+        fill (l, 3);
+        const juce::SpinLock::ScopedLockType held (proc->loop.lock);
+        proc->loop.buffer = l;
+        proc->loop.fileRate = 44100.0;
+    }
+    proc->prepareToPlay (48000.0, 512);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> setUp;
+        int channels, length;
+    };
+    const std::vector<Case> cases {
+        { "plain", [] {}, 2, 512 },
+        { "longer than prepared", [] {}, 2, 1000 },
+        { "PRO on, voice B", [&] { proc->workspace.pro = true; proc->workspace.showVoiceB = true; set ("voiceb", 2.0f); }, 2, 700 },
+        { "freeze", [&] { set ("freeze", 1.0f); }, 2, 512 },
+        { "freeze released", [&] { set ("freeze", 0.0f); }, 2, 512 },
+        { "duck", [&] { set ("duck", 80.0f); }, 2, 333 },
+        { "loop playing", [&] { proc->loop.playing = true; }, 2, 1024 },
+        { "bypass", [&] { setBypass (true); }, 2, 512 },
+        { "one channel buffer", [] {}, 1, 512 },
+        { "empty block", [] {}, 2, 0 },
+    };
+
+    juce::MidiBuffer midi;
+    for (const auto& c : cases)
+    {
+        c.setUp();
+        juce::AudioBuffer<float> b (c.channels, std::max (c.length, 1));
+        b.setSize (c.channels, c.length, false, false, true);
+        for (int warm = 0; warm < 2; ++warm) // the first block after a change may settle things
+        {
+            fill (b);
+            proc->processBlock (b, midi);
+        }
+        fill (b);
+        AllocationCounter counter;
+        proc->processBlock (b, midi);
+        EXPECT_EQ (counter.count(), 0) << c.what;
+    }
+}
+
+TEST_F (ProcessorFixture, ProcessBlockNeverWaitsForTheLoopLock)
+{
+    {
+        juce::AudioBuffer<float> l (1, 64);
+        fill (l);
+        const juce::SpinLock::ScopedLockType held (proc->loop.lock);
+        proc->loop.buffer = l;
+    }
+    proc->prepareToPlay (48000.0, 256);
+    proc->loop.playing = true;
+
+    const juce::SpinLock::ScopedLockType held (proc->loop.lock); // held for the whole test
+    auto audio = std::async (std::launch::async, [this] {
+        juce::AudioBuffer<float> b (2, 256);
+        juce::MidiBuffer midi;
+        for (int i = 0; i < 50; ++i)
+        {
+            fill (b);
+            proc->processBlock (b, midi);
+        }
+        return true;
+    });
+    ASSERT_EQ (audio.wait_for (std::chrono::seconds (20)), std::future_status::ready);
+    EXPECT_TRUE (audio.get());
+}
+} // namespace
