@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <ctime>
 #include <vector>
 
@@ -103,8 +105,12 @@ Result runOnce(const Setup& setup, int block, const std::vector<float>& inL, con
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    // Optional filter for profiling: a setting name ("defaults", "worst") and a block size.
+    const std::string only = argc > 1 ? argv[1] : "";
+    const int onlyBlock = argc > 2 ? std::atoi(argv[2]) : 0;
+
     _mm_setcsr(_mm_getcsr() | 0x8040); // flush to zero, denormals are zero
 
     const int n = kSeconds * static_cast<int>(kRate);
@@ -132,6 +138,8 @@ int main()
     for (const Setup& setup : {defaults(), worstCase()})
         for (int block : {512, 64})
         {
+            if ((!only.empty() && std::string(setup.name).rfind(only, 0) != 0) || (onlyBlock != 0 && block != onlyBlock))
+                continue;
             Result best;
             best.total = 1e30;
             for (int k = 0; k < kRepeats; ++k)

@@ -50,24 +50,6 @@ void Front::set(double predelayMs, double lowcutHz, int slopeDb, bool snap)
         slope.settled = false;
 }
 
-float Front::tick(float left, float right)
-{
-    const float x = ring[(writePos - static_cast<uint32_t>(delay)) & mask];
-    ring[writePos & mask] = flushTiny((left + right) * 0.5f);
-    ++writePos;
-
-    float outputs[4];
-    outputs[0] = x;
-    const float y6 = onePole * lastOut + (x - lastIn) * (1.0f + onePole) / 2.0f;
-    lastIn = x;
-    lastOut = flushTiny(y6);
-    outputs[1] = y6;
-    outputs[2] = static_cast<float>(hp12.tick(x));
-    const float stage = static_cast<float>(hp24a.tick(x));
-    outputs[3] = static_cast<float>(hp24b.tick(stage));
-    return slope.out(outputs);
-}
-
 void Front::flushFilters()
 {
     hp12.flush();

@@ -3,6 +3,8 @@
 #include "engine/SlopeSwitch.h"
 #include "engine/Svf.h"
 
+#include "engine/DspUtil.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -34,5 +36,23 @@ private:
     float lastIn = 0.0f, lastOut = 0.0f;
     SlopeSwitch slope;
 };
+
+inline float Front::tick(float left, float right)
+{
+    const float x = ring[(writePos - static_cast<uint32_t>(delay)) & mask];
+    ring[writePos & mask] = flushTiny((left + right) * 0.5f);
+    ++writePos;
+
+    float outputs[4];
+    outputs[0] = x;
+    const float y6 = onePole * lastOut + (x - lastIn) * (1.0f + onePole) / 2.0f;
+    lastIn = x;
+    lastOut = flushTiny(y6);
+    outputs[1] = y6;
+    outputs[2] = static_cast<float>(hp12.tick(x));
+    const float stage = static_cast<float>(hp24a.tick(x));
+    outputs[3] = static_cast<float>(hp24b.tick(stage));
+    return slope.out(outputs);
+}
 
 } // namespace tarnwick::space::engines

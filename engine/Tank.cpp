@@ -132,6 +132,17 @@ void Tank::prepare(double sr, const Shape& s)
         }
     }
 
+    // Taps are read after a whole chunk has been written: a chunk must not overwrite what
+    // a tap still has to read.
+    chunkLimit = kChunk;
+    for (int side = 0; side < 2; ++side)
+        for (const CTap& tap : hallTaps[side])
+        {
+            const double reach = tap.delay + 3.0 + std::ceil(2.0 * tap.modSamples);
+            const double room = static_cast<double>(lines[tapLine(tap.line)].buffer.size()) - reach - 1.0;
+            chunkLimit = static_cast<int>(std::clamp(room, 1.0, static_cast<double>(chunkLimit)));
+        }
+
     modCoeff = 1.0 - std::exp(-1.0 / (0.5 * sr));
     matchedInput = s.dampRatio != 1.0 || s.inputCorner != 1.0;
     const double fc = matchedInput ? s.inputCorner * kInputCornerHz : kInputCornerHz;
@@ -283,110 +294,165 @@ void Tank::flushFilters()
     shelfR.flush();
 }
 
-void Tank::runStill(float inA, float inB)
+void Tank::runStill(const float* in, int m)
 {
-    double m[2];
+    // Modulation of the two all-passes, for the whole chunk.
+    double* mod[2] = {work.modA, work.modB};
     if (wanderMod)
     {
-        m[0] = allPassWander[0].step();
-        m[1] = allPassWander[1].step();
+        allPassWander[0].fill(work.modA, m);
+        allPassWander[1].fill(work.modB, m);
     }
     else
     {
-        lfoPhase += 1.0 / sampleRate;
-        if (lfoPhase >= 1.0)
-            lfoPhase -= 1.0;
-        m[0] = core::det::sin(2.0 * kPi * lfoPhase);
-        m[1] = core::det::cos(2.0 * kPi * lfoPhase);
+        for (int k = 0; k < m; ++k)
+        {
+            lfoPhase += 1.0 / sampleRate;
+            if (lfoPhase >= 1.0)
+                lfoPhase -= 1.0;
+            work.modA[k] = core::det::sin(2.0 * kPi * lfoPhase);
+            work.modB[k] = core::det::cos(2.0 * kPi * lfoPhase);
+        }
     }
 
-    // The cross feeds are read before either half writes.
-    const float cross[2] = {
-        lines[kDelay2R].buffer[(lines[kDelay2R].writePos - static_cast<uint32_t>(lengths[kDelay2R]))
-                               & lines[kDelay2R].mask],
-        lines[kDelay2L].buffer[(lines[kDelay2L].writePos - static_cast<uint32_t>(lengths[kDelay2L]))
-                               & lines[kDelay2L].mask]};
-    const float in[2] = {inA, inB};
     Svf* shelves[2] = {&shelfL, &shelfR};
+    DelayLine& d2L = lines[kDelay2L];
+    DelayLine& d2R = lines[kDelay2R];
+    const uint32_t d2LenL = static_cast<uint32_t>(lengths[kDelay2L]);
+    const uint32_t d2LenR = static_cast<uint32_t>(lengths[kDelay2R]);
 
-    for (int h = 0; h < 2; ++h)
+    for (int k = 0; k < m; ++k)
     {
-        // Modulated all-pass.
-        DelayLine& ap1 = lines[kAllPass1L + h];
-        const double d = m[h] * excursion + lengths[kAllPass1L + h];
-        const int i = static_cast<int>(d);
-        const double t = d - i;
-        const uint32_t r = ap1.writePos - static_cast<uint32_t>(i);
-        float v;
-        if (t == 0.0)
-            v = ap1.buffer[r & ap1.mask];
-        else
-            v = static_cast<float>(catmullRom(ap1.buffer[(r + 1) & ap1.mask], ap1.buffer[r & ap1.mask],
-                                              ap1.buffer[(r - 1) & ap1.mask], ap1.buffer[(r - 2) & ap1.mask], t));
-        const float w = decayDiffusion1 * v + in[h] + cross[h] * decay;
-        ap1.buffer[ap1.writePos & ap1.mask] = flushTiny(w);
-        ++ap1.writePos;
-        const float a = v - w * decayDiffusion1;
-
-        // Delay 1.
-        DelayLine& d1 = lines[kDelay1L + h];
-        const float delayed = d1.buffer[(d1.writePos - static_cast<uint32_t>(lengths[kDelay1L + h])) & d1.mask];
-        d1.buffer[d1.writePos & d1.mask] = a;
-        ++d1.writePos;
-
-        // Damping low-pass, then the bass shelf (its states always advance).
-        float s = flushTiny(damping * dampState[h] + (1.0f - damping) * delayed);
-        dampState[h] = s;
-        const float shelved = static_cast<float>(shelves[h]->tick(s));
-        if (bassCurrent != 1.0)
-            s = shelved;
-
-        // All-pass 2.
-        DelayLine& ap2 = lines[kAllPass2L + h];
-        const float q = ap2.buffer[(ap2.writePos - static_cast<uint32_t>(lengths[kAllPass2L + h])) & ap2.mask];
-        const float w2 = s * decay - decayDiffusion2 * q;
-        ap2.buffer[ap2.writePos & ap2.mask] = flushTiny(w2);
-        ++ap2.writePos;
-        const float y2 = w2 * decayDiffusion2 + q;
-
-        // Delay 2.
-        DelayLine& d2 = lines[kDelay2L + h];
-        d2.buffer[d2.writePos & d2.mask] = flushTiny(y2);
-        ++d2.writePos;
-    }
-}
-
-float Tank::readTap(int side, int index)
-{
-    const CTap& tap = hallTaps[side][index];
-    const DelayLine& line = lines[tapLine(tap.line)];
-    if (tap.modSamples <= 0.0)
-        return line.buffer[(line.writePos - 1u - static_cast<uint32_t>(tap.delay)) & line.mask];
-
-    const double wander = hallWanders[side][index].step();
-    const double d = std::max(2.0, wander * tap.modSamples * modCurrent + tap.delay + 1.0);
-    const int i = static_cast<int>(d);
-    const double t = d - i;
-    const uint32_t r = line.writePos - static_cast<uint32_t>(i);
-    if (t == 0.0)
-        return line.buffer[r & line.mask];
-    return static_cast<float>(catmullRom(line.buffer[(r + 1) & line.mask], line.buffer[r & line.mask],
-                                         line.buffer[(r - 1) & line.mask], line.buffer[(r - 2) & line.mask], t));
-}
-
-void Tank::run(const float* inL, const float* inR, float* outL, float* outR, int n)
-{
-    const float b0 = inputCoeff[0], b1 = inputCoeff[1], b2 = inputCoeff[2];
-    const float a1 = inputCoeff[3], a2 = inputCoeff[4];
-    const float g1 = inputDiffusion1, g2 = inputDiffusion2;
-
-    for (int k = 0; k < n; ++k)
-    {
-        const float f = front.tick(inL[k], inR[k]);
         if (bassGliding)
             glideBass();
 
-        float u = f;
+        // The cross feeds are read before either half writes.
+        const float cross[2] = {d2R.buffer[(d2R.writePos - d2LenR) & d2R.mask],
+                                d2L.buffer[(d2L.writePos - d2LenL) & d2L.mask]};
+        const bool shelved = bassCurrent != 1.0;
+
+        for (int h = 0; h < 2; ++h)
+        {
+            // Modulated all-pass.
+            DelayLine& ap1 = lines[kAllPass1L + h];
+            const double d = mod[h][k] * excursion + lengths[kAllPass1L + h];
+            const int i = static_cast<int>(d);
+            const double t = d - i;
+            const uint32_t r = ap1.writePos - static_cast<uint32_t>(i);
+            float v;
+            if (t == 0.0)
+                v = ap1.buffer[r & ap1.mask];
+            else
+                v = static_cast<float>(catmullRom(ap1.buffer[(r + 1) & ap1.mask], ap1.buffer[r & ap1.mask],
+                                                  ap1.buffer[(r - 1) & ap1.mask], ap1.buffer[(r - 2) & ap1.mask],
+                                                  t));
+            const float w = decayDiffusion1 * v + in[k] + cross[h] * decay;
+            ap1.buffer[ap1.writePos & ap1.mask] = flushTiny(w);
+            ++ap1.writePos;
+            const float a = v - w * decayDiffusion1;
+
+            // Delay 1.
+            DelayLine& d1 = lines[kDelay1L + h];
+            const float delayed =
+                d1.buffer[(d1.writePos - static_cast<uint32_t>(lengths[kDelay1L + h])) & d1.mask];
+            d1.buffer[d1.writePos & d1.mask] = a;
+            ++d1.writePos;
+
+            // Damping low-pass, then the bass shelf (its states always advance).
+            float s = flushTiny(damping * dampState[h] + (1.0f - damping) * delayed);
+            dampState[h] = s;
+            const float shelf = static_cast<float>(shelves[h]->tick(s));
+            if (shelved)
+                s = shelf;
+
+            // All-pass 2.
+            DelayLine& ap2 = lines[kAllPass2L + h];
+            const float q =
+                ap2.buffer[(ap2.writePos - static_cast<uint32_t>(lengths[kAllPass2L + h])) & ap2.mask];
+            const float w2 = s * decay - decayDiffusion2 * q;
+            ap2.buffer[ap2.writePos & ap2.mask] = flushTiny(w2);
+            ++ap2.writePos;
+            const float y2 = w2 * decayDiffusion2 + q;
+
+            // Delay 2.
+            DelayLine& d2 = lines[kDelay2L + h];
+            d2.buffer[d2.writePos & d2.mask] = flushTiny(y2);
+            ++d2.writePos;
+        }
+    }
+}
+
+void Tank::readTaps(float* out, int side, int m)
+{
+    std::fill(out, out + m, 0.0f);
+    const int count = static_cast<int>(hallTaps[side].size());
+    for (int index = 0; index < count; ++index)
+    {
+        const CTap& tap = hallTaps[side][index];
+        const DelayLine& line = lines[tapLine(tap.line)];
+        const float* buffer = line.buffer.data();
+        const uint32_t mask = line.mask;
+        // The line's write position at the chunk's first sample, after that sample's write.
+        const uint32_t first = line.writePos - static_cast<uint32_t>(m) + 1u;
+        const float gain = tap.gain;
+
+        if (tap.modSamples <= 0.0)
+        {
+            // Fixed tap: one contiguous run, or two where the ring wraps.
+            uint32_t start = (first - 1u - static_cast<uint32_t>(tap.delay)) & mask;
+            int k = 0;
+            while (k < m)
+            {
+                const int run = std::min(m - k, static_cast<int>(mask + 1u - start));
+                const float* src = buffer + start;
+                float* dst = out + k;
+                for (int j = 0; j < run; ++j)
+                    dst[j] += gain * src[j];
+                k += run;
+                start = 0;
+            }
+            continue;
+        }
+
+        // Wandering tap: a Catmull-Rom read at a delay that moves with its source and the depth.
+        // Positions first, then the four neighbours, then the curve, each a loop of its own.
+        // (A whole-sample position gives the sample itself; an output sum is never -0, so the
+        // curve's +0 for a -0 sample changes no sum.)
+        hallWanders[side][index].fill(work.wander, m);
+        const double depth = tap.modSamples;
+        const double delay = tap.delay;
+        for (int k = 0; k < m; ++k)
+        {
+            const double d = std::max(2.0, work.wander[k] * depth * work.modDepth[k] + delay + 1.0);
+            const int i = static_cast<int>(d);
+            work.frac[k] = d - i;
+            work.index[k] = static_cast<int32_t>(static_cast<uint32_t>(k) - static_cast<uint32_t>(i));
+        }
+        for (int k = 0; k < m; ++k)
+        {
+            const uint32_t r = first + static_cast<uint32_t>(work.index[k]);
+            work.p0[k] = buffer[(r + 1) & mask];
+            work.p1[k] = buffer[r & mask];
+            work.p2[k] = buffer[(r - 1) & mask];
+            work.p3[k] = buffer[(r - 2) & mask];
+        }
+        for (int k = 0; k < m; ++k)
+            out[k] += gain * static_cast<float>(catmullRom(work.p0[k], work.p1[k], work.p2[k], work.p3[k], work.frac[k]));
+    }
+    for (int k = 0; k < m; ++k)
+        out[k] *= 0.6f;
+}
+
+void Tank::runChunk(const float* inL, const float* inR, float* outL, float* outR, int m)
+{
+    // Front stage and matched input low-pass.
+    float* u = work.input;
+    const float b0 = inputCoeff[0], b1 = inputCoeff[1], b2 = inputCoeff[2];
+    const float a1 = inputCoeff[3], a2 = inputCoeff[4];
+    for (int k = 0; k < m; ++k)
+    {
+        const float f = front.tick(inL[k], inR[k]);
+        float x = f;
         if (matchedInput)
         {
             const float y = b0 * f + inputState[0];
@@ -395,38 +461,56 @@ void Tank::run(const float* inL, const float* inR, float* outL, float* outR, int
             if (std::fabs(inputState[0]) < 1e-15f && std::fabs(inputState[1]) < 1e-15f)
                 inputState[0] = inputState[1] = 0.0f;
             if (matched)
-                u = y;
+                x = y;
         }
+        u[k] = x;
+    }
 
-        for (int i = 0; i < 4; ++i)
+    // Input diffusers, one after the other over the chunk.
+    for (int i = 0; i < 4; ++i)
+    {
+        DelayLine& line = lines[kDiffuser1 + i];
+        const float g = i < 2 ? inputDiffusion1 : inputDiffusion2;
+        const uint32_t length = static_cast<uint32_t>(lengths[kDiffuser1 + i]);
+        float* buffer = line.buffer.data();
+        const uint32_t mask = line.mask;
+        const uint32_t wp = line.writePos;
+        for (int k = 0; k < m; ++k)
         {
-            DelayLine& line = lines[kDiffuser1 + i];
-            const float g = i < 2 ? g1 : g2;
-            const float v = line.buffer[(line.writePos - static_cast<uint32_t>(lengths[kDiffuser1 + i])) & line.mask];
-            const float w = u - g * v;
-            line.buffer[line.writePos & line.mask] = flushTiny(w);
-            ++line.writePos;
-            u = g * w + v;
+            const uint32_t p = wp + static_cast<uint32_t>(k);
+            const float v = buffer[(p - length) & mask];
+            const float w = u[k] - g * v;
+            buffer[p & mask] = flushTiny(w);
+            u[k] = g * w + v;
         }
+        line.writePos = wp + static_cast<uint32_t>(m);
+    }
 
-        runStill(u, u);
+    runStill(u, m);
 
+    // The taps' wander depth, sample by sample.
+    for (int k = 0; k < m; ++k)
+    {
         modCurrent += (modTarget - modCurrent) * modCoeff;
         if (std::fabs(modCurrent) < DBL_MIN)
             modCurrent = 0.0;
-        float sums[2];
-        for (int side = 0; side < 2; ++side)
-        {
-            float sum = 0.0f;
-            const int count = static_cast<int>(hallTaps[side].size());
-            for (int i = 0; i < count; ++i)
-                sum += hallTaps[side][i].gain * readTap(side, i);
-            sums[side] = 0.6f * sum;
-        }
-        outL[k] = sums[0];
-        outR[k] = sums[1];
+        work.modDepth[k] = modCurrent;
+    }
+    readTaps(outL, 0, m);
+    readTaps(outR, 1, m);
+}
 
-        if (++flushCounter >= 64)
+void Tank::run(const float* inL, const float* inR, float* outL, float* outR, int n)
+{
+    // Chunks end on the 64-sample flush grid and never outrun the taps' room in their lines.
+    int done = 0;
+    while (done < n)
+    {
+        const int m = std::min({n - done, chunkLimit, kChunk - flushCounter});
+        runChunk(inL + done, inR + done, outL + done, outR + done, m);
+        done += m;
+        flushCounter += m;
+        if (flushCounter >= kChunk)
         {
             flushCounter = 0;
             flushFilters();

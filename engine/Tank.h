@@ -69,11 +69,26 @@ private:
         uint32_t writePos = 0;
     };
 
-    void runStill(float inA, float inB);
+    static constexpr int kChunk = 64;
+
+    // Scratch for one chunk of at most kChunk samples.
+    struct Work
+    {
+        float input[kChunk];
+        double modA[kChunk], modB[kChunk];
+        double modDepth[kChunk];
+        double wander[kChunk];
+        double frac[kChunk];
+        int32_t index[kChunk];
+        float p0[kChunk], p1[kChunk], p2[kChunk], p3[kChunk];
+    };
+
+    void runChunk(const float* inL, const float* inR, float* outL, float* outR, int m);
+    void runStill(const float* in, int m);
+    void readTaps(float* out, int side, int m);
     void glideBass();
     void updateShelves();
     void flushFilters();
-    float readTap(int side, int index);
 
     Front front;
     double sampleRate = 48000.0;
@@ -105,6 +120,8 @@ private:
     int glideCounter = 0;
     bool matchedInput = false;
     int flushCounter = 0;
+    int chunkLimit = kChunk;
+    Work work{};
 };
 
 } // namespace tarnwick::space::engines
