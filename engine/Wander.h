@@ -28,33 +28,14 @@ struct Wander
         count = 1;
     }
 
-    double step()
-    {
-        if (count >= length)
-        {
-            from = to;
-            to = 2.0 * next() / 4294967296.0 - 1.0;
-            length = static_cast<int>((next() / 4294967296.0 * spanSeconds + minSeconds) * sampleRate);
-            count = 0;
-        }
-        const double t = static_cast<double>(count) / length;
-        ++count;
-        return from + (to - from) * (t * t * t * (t * (6.0 * t - 15.0) + 10.0));
-    }
-
-    // n successive values of step(), a segment at a time so that the inner loop vectorises.
+    // The next n values, one per sample, a segment at a time so that the inner loop vectorises.
     void fill(double* out, int n)
     {
         int k = 0;
         while (k < n)
         {
             if (count >= length)
-            {
-                from = to;
-                to = 2.0 * next() / 4294967296.0 - 1.0;
-                length = static_cast<int>((next() / 4294967296.0 * spanSeconds + minSeconds) * sampleRate);
-                count = 0;
-            }
+                startSegment();
             const int run = std::max(1, std::min(n - k, length - count));
             const double a = from, span = to - from, len = length;
             const int c0 = count;
@@ -69,6 +50,14 @@ struct Wander
     }
 
 private:
+    void startSegment()
+    {
+        from = to;
+        to = 2.0 * next() / 4294967296.0 - 1.0;
+        length = static_cast<int>((next() / 4294967296.0 * spanSeconds + minSeconds) * sampleRate);
+        count = 0;
+    }
+
     double next()
     {
         uint32_t s = state;
