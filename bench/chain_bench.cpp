@@ -1,7 +1,7 @@
 // Speed of the whole chain: 60 s of noise bursts with silent gaps, at the
 // default settings and at the heaviest ones, for two sample rates and three
 // block sizes, under flush-to-zero. Prints the real-time factor and the time
-// per stereo sample. Usage: chain_bench [seconds] [repeats]
+// per stereo sample. Usage: chain_bench [seconds] [repeats] [defaults|worst]
 
 #include "engine/Chain.h"
 
@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 using tarnwick::space::solvane::Chain;
@@ -97,6 +98,7 @@ int main(int argc, char** argv)
 
     const double seconds = argc > 1 ? std::max(1.0, std::atof(argv[1])) : 60.0;
     const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
+    const std::string only = argc > 3 ? argv[3] : "";
 
     const Setting settings[] = {
         {"defaults", ChainParams{}, false},
@@ -115,6 +117,8 @@ int main(int argc, char** argv)
         for (const Setting& setting : settings)
             for (const int block : blocks)
             {
+                if (!only.empty() && std::string(setting.name).rfind(only, 0) != 0)
+                    continue;
                 double best = 1e300;
                 for (int i = 0; i < repeats; ++i)
                     best = std::min(best, runOnce(setting, rate, block, inL, inR));

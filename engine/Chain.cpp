@@ -234,59 +234,64 @@ void Chain::rampLive(int n)
 
 void Chain::duckAndMix(float* left, float* right, int n, Sums& sums)
 {
-    const float* wL = engineOutL.data();
-    const float* wR = engineOutR.data();
+    // Local copies of the per-sample state, so that it stays in registers while
+    // the outputs are written.
+    const float* xLs = engineInL.data();
+    const float* xRs = engineInR.data();
+    const float* wLs = engineOutL.data();
+    const float* wRs = engineOutR.data();
     const float coeff = smoothCoeff;
+    DuckDetector detector = duck;
+    Smoothed amount = duckAmount, d = dry, w = wet, o = out, b = bypassMix;
     double wetSum = 0.0;
     float duckDb = sums.duckDb;
 
     for (int i = 0; i < n; ++i)
     {
-        const float xL = engineInL[i];
-        const float xR = engineInR[i];
-        float sL = wL[i];
-        float sR = wR[i];
+        const float xL = xLs[i];
+        const float xR = xRs[i];
+        float sL = wLs[i];
+        float sR = wRs[i];
 
-        duck.detect(std::max(std::fabs(xL), std::fabs(xR)));
-        duckAmount.step(coeff, kDuckEpsilon);
-        if (duckAmount.current != 0.0f)
+        detector.detect(std::max(std::fabs(xL), std::fabs(xR)));
+        amount.step(coeff, kDuckEpsilon);
+        if (amount.current != 0.0f)
         {
-            const float gainDb = duck.gainDb(duckAmount.current);
-            const float gain = std::pow(10.0f, gainDb / 20.0f);
-            sL *= gain;
-            sR *= gain;
-            duckDb = std::min(duckDb, gainDb);
+            const DuckDetector::Cut cut = detector.cut(amount.current);
+            sL *= cut.gain;
+            sR *= cut.gain;
+            duckDb = std::min(duckDb, cut.db);
         }
 
-        dry.step(coeff, kGainEpsilon);
-        wet.step(coeff, kGainEpsilon);
-        out.step(coeff, kGainEpsilon);
-        bypassMix.step(coeff, kGainEpsilon);
+        d.step(coeff, kGainEpsilon);
+        w.step(coeff, kGainEpsilon);
+        o.step(coeff, kGainEpsilon);
+        b.step(coeff, kGainEpsilon);
 
-        float yL = dry.current * xL;
-        float yR = dry.current * xR;
-        if (wet.current != 0.0f)
+        float yL = d.current * xL;
+        float yR = d.current * xR;
+        if (w.current != 0.0f)
         {
-            yL += wet.current * sL;
-            yR += wet.current * sR;
+            yL += w.current * sL;
+            yR += w.current * sR;
         }
-        if (out.current != 1.0f)
+        if (o.current != 1.0f)
         {
-            yL *= out.current;
-            yR *= out.current;
+            yL *= o.current;
+            yR *= o.current;
         }
-        if (bypassMix.current == 1.0f)
+        if (b.current == 1.0f)
         {
             yL = rawL[i];
             yR = rawR[i];
         }
-        else if (bypassMix.current != 0.0f)
+        else if (b.current != 0.0f)
         {
             // The crossfade runs towards the sanitised input: for a finite sample that
             // is the input itself, and a non-finite one cannot spill into the output
             // while the bypass is only partly on.
-            yL += bypassMix.current * (xL - yL);
-            yR += bypassMix.current * (xR - yR);
+            yL += b.current * (xL - yL);
+            yR += b.current * (xR - yR);
         }
 
         left[i] = yL;
@@ -295,6 +300,12 @@ void Chain::duckAndMix(float* left, float* right, int n, Sums& sums)
         wetSum += square(sL) + square(sR);
     }
 
+    duck = detector;
+    duckAmount = amount;
+    dry = d;
+    wet = w;
+    out = o;
+    bypassMix = b;
     sums.wet += wetSum;
     sums.duckDb = duckDb;
 }

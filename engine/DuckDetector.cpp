@@ -1,6 +1,5 @@
 #include "engine/DuckDetector.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace tarnwick::space::solvane {
@@ -20,13 +19,6 @@ void DuckDetector::reset()
     peak = 0.0f;
     threshold = kFloor;
     hold = 0;
-}
-
-float DuckDetector::gainDb(float amount) const
-{
-    const float overDb = 20.0f * std::log10((envelope + 1e-9f) / threshold);
-    const float over = std::clamp(overDb / 20.0f, 0.0f, 1.0f);
-    return over * (amount * kDeepestCutDb);
 }
 
 } // namespace tarnwick::space::solvane

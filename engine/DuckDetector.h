@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 namespace tarnwick::space::solvane {
 
 // Follows the player's input level so the wet signal can step aside while the
@@ -20,43 +22,44 @@ public:
     // Back to silence: envelope and peak 0, threshold at the floor, no hold.
     void reset();
 
-    // One sample of the input's peak magnitude (max of |left|, |right|).
+    // One sample of the input's peak magnitude (max of |left|, |right|). Written
+    // with selects rather than branches: the comparisons follow the signal and
+    // would be guessed wrong half the time.
     void detect(float p)
     {
-        if (p > peak)
-            peak = p;
-        else
-            peak *= peakFall;
+        peak = p > peak ? p : peak * peakFall;
         threshold = maxOf(kFloor, peak * kUnderPeak);
 
-        if (p > envelope)
-        {
-            envelope += (p - envelope) * attack;
-            hold = holdLength;
-        }
-        else if (hold > 0)
-            --hold;
-        else
-            envelope += (p - envelope) * release;
+        // Rising: attack and restart the hold. Falling: stay while the hold runs
+        // (a step of 0 leaves the envelope exactly where it is), then release.
+        const bool rising = p > envelope;
+        const float coeff = rising ? attack : (hold > 0 ? 0.0f : release);
+        envelope += (p - envelope) * coeff;
+        hold = rising ? holdLength : (hold > 0 ? hold - 1 : 0);
 
         const float ceiling = 10.0f * threshold;
-        if (envelope > ceiling)
-            envelope = ceiling;
-        if (envelope < kSmallestNormal && envelope > -kSmallestNormal)
-            envelope = 0.0f;
-        if (peak < kSmallestNormal && peak > -kSmallestNormal)
-            peak = 0.0f;
+        envelope = envelope > ceiling ? ceiling : envelope;
+        envelope = std::fabs(envelope) < kSmallestNormal ? 0.0f : envelope;
+        peak = std::fabs(peak) < kSmallestNormal ? 0.0f : peak;
     }
 
-    // The cut in dB for a duck amount of 0..1 at the present envelope: 0 at or
+    struct Cut
+    {
+        float db = 0.0f;   // <= 0
+        float gain = 1.0f; // 10^(db / 20)
+    };
+
+    // The cut for a duck amount of 0..1 at the present envelope: none at or
     // under the threshold, down to -24 dB x amount once 20 dB over it.
-    float gainDb(float amount) const;
+    Cut cut(float amount) const;
 
     float envelopeLevel() const { return envelope; }
     float peakLevel() const { return peak; }
     float thresholdLevel() const { return threshold; }
 
 private:
+    static constexpr float kFullOver = 10.0f; // 20 dB over the threshold
+
     static float maxOf(float a, float b) { return a > b ? a : b; }
 
     float envelope = 0.0f;
@@ -68,5 +71,28 @@ private:
     int hold = 0;
     int holdLength = 0;
 };
+
+inline DuckDetector::Cut DuckDetector::cut(float amount) const
+{
+    // The level over the threshold in decades (20 dB), clamped to 0..1. The
+    // logarithm is taken only between the two clamps, and the power only when
+    // there is a cut: the results are those of the full formula.
+    const float ratio = (envelope + 1e-9f) / threshold;
+    Cut c;
+    if (ratio <= 1.0f)
+    {
+        c.db = 0.0f * (amount * kDeepestCutDb);
+        return c;
+    }
+    float over = 1.0f;
+    if (ratio < kFullOver)
+    {
+        const float decades = 20.0f * std::log10(ratio) / 20.0f;
+        over = decades < 1.0f ? decades : 1.0f;
+    }
+    c.db = over * (amount * kDeepestCutDb);
+    c.gain = std::pow(10.0f, c.db / 20.0f);
+    return c;
+}
 
 } // namespace tarnwick::space::solvane

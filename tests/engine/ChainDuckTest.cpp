@@ -46,7 +46,7 @@ TEST(DuckDetector, SettlesOnASteadyInputToTheRulesCut)
         d.prepare(48000.0);
         for (int i = 0; i < 96000; ++i)
             d.detect(c.magnitude);
-        EXPECT_NEAR(d.gainDb(c.duckPercent / 100.0f), expectedCutDb(c.magnitude, c.duckPercent / 100.0), 0.01)
+        EXPECT_NEAR(d.cut(c.duckPercent / 100.0f).db, expectedCutDb(c.magnitude, c.duckPercent / 100.0), 0.01)
             << c.magnitude << " at " << c.duckPercent << " %";
     }
 }
