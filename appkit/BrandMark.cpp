@@ -6,10 +6,10 @@
 namespace tarnwick::appkit::brand
 {
 // An isometric block: a white top face with a diamond window, a light and a dark side.
-const char* const pelloMark = R"svg(<svg xmlns="http://www.w3.org/2000/svg" id="pellomar-logo" viewBox="0 0 200 206">
-  <path fill="#fff" fill-rule="evenodd" d="M100 9 L177.9 54 L100 99 L22.1 54 Z M71.9 54 L100 70.2 L128.1 54 L100 37.8 Z"/>
-  <path fill="#999" d="M17.7 61.5 L95.7 106.5 L95.7 196.5 L17.7 151.5 Z"/>
-  <path fill="#444" d="M104.3 106.5 L182.3 61.5 L182.3 151.5 L104.3 196.5 Z"/>
+const char* const pelloMark = R"svg(<svg xmlns="http://www.w3.org/2000/svg" id="pellomar-logo" viewBox="0 0 200 205">
+  <path fill="#fff" fill-rule="evenodd" d="M100 7 L177.9 52 L100 97 L22.1 52 Z M68.8 52 L100 70 L131.2 52 L100 34 Z"/>
+  <path fill="#999" d="M16 62.5 L93.9 107.5 L93.9 197.5 L16 152.5 Z"/>
+  <path fill="#444" d="M106.1 107.5 L184 62.5 L184 152.5 L106.1 197.5 Z"/>
 </svg>)svg";
 
 namespace
