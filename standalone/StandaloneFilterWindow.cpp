@@ -57,7 +57,13 @@ StandaloneFilterWindow::StandaloneFilterWindow (const String& title, Colour back
         if (auto* props = pluginHolder->settings.get())
             stored = { props->getIntValue (kWindowX, unsetPosition), props->getIntValue (kWindowY, unsetPosition) };
 
-        setBoundsConstrained (placeWindow (stored, { getWidth(), getHeight() }, displays));
+        const Point<int> size { getWidth(), getHeight() };
+        std::optional<Rectangle<int>> holding;
+
+        if (const auto* display = displays.getDisplayForRect ({ stored.x, stored.y, size.x, size.y }))
+            holding = display->userArea;
+
+        setBoundsConstrained (placeWindow (stored, size, holding, displays.getPrimaryDisplay()->userArea));
     }
 
     if (auto* processor = getAudioProcessor())
@@ -78,22 +84,19 @@ StandaloneFilterWindow::~StandaloneFilterWindow()
     pluginHolder = nullptr;
 }
 
-Rectangle<int> StandaloneFilterWindow::placeWindow (Point<int> stored, Point<int> size, const Displays& displays)
+Rectangle<int> StandaloneFilterWindow::placeWindow (Point<int> stored, Point<int> size,
+                                                    std::optional<Rectangle<int>> holdingArea,
+                                                    Rectangle<int> primaryArea)
 {
-    if (stored.x != unsetPosition && stored.y != unsetPosition)
+    if (stored.x != unsetPosition && stored.y != unsetPosition && holdingArea.has_value())
     {
-        if (const auto* display = displays.getDisplayForRect ({ stored.x, stored.y, size.x, size.y }))
-        {
-            const auto area = display->userArea;
-            return { jlimit (area.getX(), jmax (area.getX(), area.getRight() - size.x), stored.x),
-                     jlimit (area.getY(), jmax (area.getY(), area.getBottom() - size.y), stored.y),
-                     size.x, size.y };
-        }
+        const auto area = *holdingArea;
+        return { jlimit (area.getX(), jmax (area.getX(), area.getRight() - size.x), stored.x),
+                 jlimit (area.getY(), jmax (area.getY(), area.getBottom() - size.y), stored.y),
+                 size.x, size.y };
     }
 
-    const auto* primary = displays.getPrimaryDisplay();
-    const auto area = primary != nullptr ? primary->userArea : Rectangle<int>();
-    return { area.getCentreX() - size.x / 2, area.getCentreY() - size.y / 2, size.x, size.y };
+    return { primaryArea.getCentreX() - size.x / 2, primaryArea.getCentreY() - size.y / 2, size.x, size.y };
 }
 
 void StandaloneFilterWindow::updateContent()

@@ -3,6 +3,8 @@
 #include "standalone/BorderedComponentBoundsConstrainer.h"
 #include "standalone/StandalonePluginHolder.h"
 
+#include <optional>
+
 namespace juce
 {
 // The main window: a title bar with the "Options" menu, the processor's editor under the
@@ -41,10 +43,12 @@ public:
     void resized() override;
     void closeButtonPressed() override;
 
-    // Where a window of `size` goes: the stored position clamped into the display that holds
-    // it, or the centre of the primary display when either stored coordinate is unset (-100).
+    // Where a window of `size` goes: the stored position clamped into `holdingArea` (the user
+    // area of the display that holds the stored rectangle), or the centre of `primaryArea` when
+    // either stored coordinate is unset (-100) or no display holds it.
     static Rectangle<int> placeWindow (Point<int> storedPosition, Point<int> size,
-                                       const Displays& displays);
+                                       std::optional<Rectangle<int>> holdingArea,
+                                       Rectangle<int> primaryArea);
 
     static constexpr int unsetPosition = -100;
 

@@ -1,0 +1,99 @@
+// The holder's plug-in state: "filterState" as Base64 of the processor's state, state files,
+// and the refusal of states too large to be sane.
+#include "Probe.h"
+#include "standalone/StateBlob.h"
+
+#include <gtest/gtest.h>
+
+namespace solvane::test
+{
+namespace
+{
+juce::MemoryBlock pattern (size_t size, int seed)
+{
+    juce::MemoryBlock block (size);
+    for (size_t i = 0; i < size; ++i)
+        block[i] = (char) ((int) i * 13 + seed);
+    return block;
+}
+
+class HolderState : public testing::Test
+{
+protected:
+    ScopedEnvironment noJack { "JACK_DEFAULT_SERVER", "solvane-unit-tests-no-server" };
+    juce::PropertySet settings;
+    ProbeHolder holder { settings };
+    ProbeProcessor& probe = holder.usingProbe();
+    juce::TemporaryFile file;
+};
+
+TEST_F (HolderState, FilterStateIsTheBase64OfTheProcessorsState)
+{
+    probe.state = pattern (300, 1);
+    holder.savePluginState();
+
+    const auto text = settings.getValue ("filterState");
+    EXPECT_EQ (text, probe.state.toBase64Encoding());
+
+    probe.state = {};
+    holder.reloadPluginState();
+    EXPECT_EQ (probe.state, pattern (300, 1));
+}
+
+TEST_F (HolderState, ReloadKeepsTheStateForAbsentBrokenEmptyOrOversizedText)
+{
+    struct Case
+    {
+        const char* name;
+        juce::String text;
+    };
+    const juce::String oversized = juce::String (juce::state_blob::maxBytes + 1) + "."
+                                 + juce::String::repeatedString ("A", 8);
+    const std::vector<Case> cases { { "absent", {} }, { "not Base64", "hello" }, { "empty", "0." },
+                                    { "oversized", oversized } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        probe.state = pattern (20, 5);
+        settings.setValue ("filterState", c.text);
+        holder.reloadPluginState();
+        EXPECT_EQ (probe.state, pattern (20, 5));
+    }
+}
+
+TEST_F (HolderState, StateFilesLoadUpToTheLimitAndNoFurther)
+{
+    ASSERT_TRUE (file.getFile().replaceWithData (pattern (1000, 2).getData(), 1000));
+    EXPECT_TRUE (holder.loadStateFile (file.getFile()));
+    EXPECT_EQ (probe.state, pattern (1000, 2));
+
+    // One byte over the limit: refused, the processor keeps what it had.
+    {
+        juce::FileOutputStream out (file.getFile());
+        ASSERT_TRUE (out.openedOk());
+        out.setPosition (0);
+        out.truncate();
+        const juce::MemoryBlock mib (1024 * 1024, true);
+        for (int i = 0; i < 16; ++i)
+            out.write (mib.getData(), mib.getSize());
+        out.writeByte (1);
+    }
+    ASSERT_EQ (file.getFile().getSize(), juce::state_blob::maxBytes + 1);
+    EXPECT_FALSE (holder.loadStateFile (file.getFile()));
+    EXPECT_EQ (probe.state, pattern (1000, 2));
+
+    EXPECT_FALSE (holder.loadStateFile (file.getFile().getSiblingFile ("does-not-exist")));
+}
+
+TEST_F (HolderState, LastFileFallsBackToDocuments)
+{
+    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    EXPECT_EQ (holder.getLastFile(), documents);
+    settings.setValue ("lastStateFile", "");
+    EXPECT_EQ (holder.getLastFile(), documents);
+    settings.setValue ("lastStateFile", "/tmp/solvane-state.bin");
+    EXPECT_EQ (holder.getLastFile(), juce::File ("/tmp/solvane-state.bin"));
+}
+} // namespace
+} // namespace solvane::test
