@@ -20,4 +20,14 @@ inline float flushTiny(float v)
     return std::fabs(v) < 1e-15f ? 0.0f : v;
 }
 
+// dst = src with values below 1e-15 stored as 0 (the two must not overlap).
+inline void flushCopy(float* __restrict dst, const float* __restrict src, int n)
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const float v = src[i];
+        dst[i] = std::fabs(v) < 1e-15f ? 0.0f : v;
+    }
+}
+
 } // namespace tarnwick::space::engines

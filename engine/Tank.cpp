@@ -26,6 +26,33 @@ int tapLine(int k)
 
 } // namespace
 
+void Tank::DelayLine::read(float* dst, uint32_t from, int m) const
+{
+    const float* src = buffer.data();
+    int k = 0;
+    while (k < m)
+    {
+        const uint32_t start = (from + static_cast<uint32_t>(k)) & mask;
+        const int run = std::min(m - k, static_cast<int>(mask + 1u - start));
+        std::copy(src + start, src + start + run, dst + k);
+        k += run;
+    }
+}
+
+void Tank::DelayLine::write(const float* src, int m)
+{
+    float* dst = buffer.data();
+    int k = 0;
+    while (k < m)
+    {
+        const uint32_t start = (writePos + static_cast<uint32_t>(k)) & mask;
+        const int run = std::min(m - k, static_cast<int>(mask + 1u - start));
+        flushCopy(dst + start, src + k, run);
+        k += run;
+    }
+    writePos += static_cast<uint32_t>(m);
+}
+
 Tank::Tank()
 {
     for (auto& taps : hallTaps)
@@ -142,6 +169,15 @@ void Tank::prepare(double sr, const Shape& s)
             const double room = static_cast<double>(lines[tapLine(tap.line)].buffer.size()) - reach - 1.0;
             chunkLimit = static_cast<int>(std::clamp(room, 1.0, static_cast<double>(chunkLimit)));
         }
+
+    // Within a chunk no line may read what the same chunk writes.
+    for (int line = 0; line < kLineCount; ++line)
+    {
+        double reach = lengths[line];
+        if (line == kAllPass1L || line == kAllPass1R)
+            reach -= std::ceil(2.0 * excursionScale) + 2.0;
+        chunkLimit = static_cast<int>(std::clamp(reach, 1.0, static_cast<double>(chunkLimit)));
+    }
 
     modCoeff = 1.0 - std::exp(-1.0 / (0.5 * sr));
     matchedInput = s.dampRatio != 1.0 || s.inputCorner != 1.0;
@@ -296,9 +332,16 @@ void Tank::flushFilters()
 
 void Tank::runStill(const float* in, int m)
 {
-    // Modulation of the two all-passes, for the whole chunk.
-    double* mod[2] = {work.modA, work.modB};
-    if (wanderMod)
+    // Within a chunk no line reads what the chunk itself writes (every line is at least a
+    // chunk long), so each stage runs over the whole chunk; only the damping and the bass
+    // shelves go sample by sample.
+    const bool still = excursionScale == 0.0; // this shape's all-passes never move
+    if (still)
+    {
+        // The sources cannot reach the output (the excursion stays 0 until the next prepare,
+        // which restarts them), so they are not run.
+    }
+    else if (wanderMod)
     {
         allPassWander[0].fill(work.modA, m);
         allPassWander[1].fill(work.modB, m);
@@ -314,71 +357,86 @@ void Tank::runStill(const float* in, int m)
             work.modB[k] = core::det::cos(2.0 * kPi * lfoPhase);
         }
     }
+    const double* mod[2] = {work.modA, work.modB};
 
-    Svf* shelves[2] = {&shelfL, &shelfR};
-    DelayLine& d2L = lines[kDelay2L];
-    DelayLine& d2R = lines[kDelay2R];
-    const uint32_t d2LenL = static_cast<uint32_t>(lengths[kDelay2L]);
-    const uint32_t d2LenR = static_cast<uint32_t>(lengths[kDelay2R]);
+    // The cross feeds: each half hears the other half's delay 2 at its full length.
+    for (int h = 0; h < 2; ++h)
+    {
+        const DelayLine& other = lines[h == 0 ? kDelay2R : kDelay2L];
+        other.read(work.cross[h], other.writePos - static_cast<uint32_t>(lengths[h == 0 ? kDelay2R : kDelay2L]), m);
+    }
 
+    for (int h = 0; h < 2; ++h)
+    {
+        // Modulated all-pass.
+        DelayLine& ap1 = lines[kAllPass1L + h];
+        float* v = work.read;
+        if (still)
+        {
+            ap1.read(v, ap1.writePos - static_cast<uint32_t>(lengths[kAllPass1L + h]), m);
+        }
+        else
+        {
+            for (int k = 0; k < m; ++k)
+            {
+                const double d = mod[h][k] * excursion + lengths[kAllPass1L + h];
+                const int i = static_cast<int>(d);
+                const double t = d - i;
+                const uint32_t r = ap1.writePos + static_cast<uint32_t>(k) - static_cast<uint32_t>(i);
+                const float* b = ap1.buffer.data();
+                v[k] = t == 0.0 ? b[r & ap1.mask]
+                                : static_cast<float>(catmullRom(b[(r + 1) & ap1.mask], b[r & ap1.mask],
+                                                                b[(r - 1) & ap1.mask], b[(r - 2) & ap1.mask], t));
+            }
+        }
+        float* w = work.written;
+        const float* cross = work.cross[h];
+        for (int k = 0; k < m; ++k)
+        {
+            w[k] = decayDiffusion1 * v[k] + in[k] + cross[k] * decay;
+            v[k] = v[k] - w[k] * decayDiffusion1; // the all-pass output
+        }
+        ap1.write(w, m);
+
+        // Delay 1 (its input is the all-pass output, stored as it is).
+        DelayLine& d1 = lines[kDelay1L + h];
+        d1.read(work.delayed[h], d1.writePos - static_cast<uint32_t>(lengths[kDelay1L + h]), m);
+        float* dst = d1.buffer.data();
+        for (int k = 0; k < m; ++k)
+            dst[(d1.writePos + static_cast<uint32_t>(k)) & d1.mask] = v[k];
+        d1.writePos += static_cast<uint32_t>(m);
+    }
+
+    // Damping low-pass, then the bass shelves (their states always advance).
     for (int k = 0; k < m; ++k)
     {
         if (bassGliding)
             glideBass();
-
-        // The cross feeds are read before either half writes.
-        const float cross[2] = {d2R.buffer[(d2R.writePos - d2LenR) & d2R.mask],
-                                d2L.buffer[(d2L.writePos - d2LenL) & d2L.mask]};
         const bool shelved = bassCurrent != 1.0;
-
         for (int h = 0; h < 2; ++h)
         {
-            // Modulated all-pass.
-            DelayLine& ap1 = lines[kAllPass1L + h];
-            const double d = mod[h][k] * excursion + lengths[kAllPass1L + h];
-            const int i = static_cast<int>(d);
-            const double t = d - i;
-            const uint32_t r = ap1.writePos - static_cast<uint32_t>(i);
-            float v;
-            if (t == 0.0)
-                v = ap1.buffer[r & ap1.mask];
-            else
-                v = static_cast<float>(catmullRom(ap1.buffer[(r + 1) & ap1.mask], ap1.buffer[r & ap1.mask],
-                                                  ap1.buffer[(r - 1) & ap1.mask], ap1.buffer[(r - 2) & ap1.mask],
-                                                  t));
-            const float w = decayDiffusion1 * v + in[k] + cross[h] * decay;
-            ap1.buffer[ap1.writePos & ap1.mask] = flushTiny(w);
-            ++ap1.writePos;
-            const float a = v - w * decayDiffusion1;
-
-            // Delay 1.
-            DelayLine& d1 = lines[kDelay1L + h];
-            const float delayed =
-                d1.buffer[(d1.writePos - static_cast<uint32_t>(lengths[kDelay1L + h])) & d1.mask];
-            d1.buffer[d1.writePos & d1.mask] = a;
-            ++d1.writePos;
-
-            // Damping low-pass, then the bass shelf (its states always advance).
-            float s = flushTiny(damping * dampState[h] + (1.0f - damping) * delayed);
+            const float s = flushTiny(damping * dampState[h] + (1.0f - damping) * work.delayed[h][k]);
             dampState[h] = s;
-            const float shelf = static_cast<float>(shelves[h]->tick(s));
-            if (shelved)
-                s = shelf;
-
-            // All-pass 2.
-            DelayLine& ap2 = lines[kAllPass2L + h];
-            const float q =
-                ap2.buffer[(ap2.writePos - static_cast<uint32_t>(lengths[kAllPass2L + h])) & ap2.mask];
-            const float w2 = s * decay - decayDiffusion2 * q;
-            ap2.buffer[ap2.writePos & ap2.mask] = flushTiny(w2);
-            ++ap2.writePos;
-            const float y2 = w2 * decayDiffusion2 + q;
-
-            // Delay 2.
-            DelayLine& d2 = lines[kDelay2L + h];
-            d2.buffer[d2.writePos & d2.mask] = flushTiny(y2);
-            ++d2.writePos;
+            const float shelf = static_cast<float>((h == 0 ? shelfL : shelfR).tick(s));
+            work.damped[h][k] = shelved ? shelf : s;
         }
+    }
+
+    for (int h = 0; h < 2; ++h)
+    {
+        // All-pass 2, then delay 2.
+        DelayLine& ap2 = lines[kAllPass2L + h];
+        float* q = work.read;
+        ap2.read(q, ap2.writePos - static_cast<uint32_t>(lengths[kAllPass2L + h]), m);
+        float* w2 = work.written;
+        const float* s = work.damped[h];
+        for (int k = 0; k < m; ++k)
+        {
+            w2[k] = s[k] * decay - decayDiffusion2 * q[k];
+            q[k] = w2[k] * decayDiffusion2 + q[k];
+        }
+        ap2.write(w2, m);
+        lines[kDelay2L + h].write(q, m);
     }
 }
 
@@ -471,19 +529,15 @@ void Tank::runChunk(const float* inL, const float* inR, float* outL, float* outR
     {
         DelayLine& line = lines[kDiffuser1 + i];
         const float g = i < 2 ? inputDiffusion1 : inputDiffusion2;
-        const uint32_t length = static_cast<uint32_t>(lengths[kDiffuser1 + i]);
-        float* buffer = line.buffer.data();
-        const uint32_t mask = line.mask;
-        const uint32_t wp = line.writePos;
+        float* v = work.read;
+        float* w = work.written;
+        line.read(v, line.writePos - static_cast<uint32_t>(lengths[kDiffuser1 + i]), m);
         for (int k = 0; k < m; ++k)
         {
-            const uint32_t p = wp + static_cast<uint32_t>(k);
-            const float v = buffer[(p - length) & mask];
-            const float w = u[k] - g * v;
-            buffer[p & mask] = flushTiny(w);
-            u[k] = g * w + v;
+            w[k] = u[k] - g * v[k];
+            u[k] = g * w[k] + v[k];
         }
-        line.writePos = wp + static_cast<uint32_t>(m);
+        line.write(w, m);
     }
 
     runStill(u, m);

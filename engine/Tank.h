@@ -67,6 +67,11 @@ private:
         std::vector<float> buffer = std::vector<float>(16, 0.0f);
         uint32_t mask = 15;
         uint32_t writePos = 0;
+
+        // m samples from position `from` on, in at most two contiguous runs.
+        void read(float* dst, uint32_t from, int m) const;
+        // Writes m samples at the write position (values below 1e-15 as 0) and advances it.
+        void write(const float* src, int m);
     };
 
     static constexpr int kChunk = 64;
@@ -81,6 +86,8 @@ private:
         double frac[kChunk];
         int32_t index[kChunk];
         float p0[kChunk], p1[kChunk], p2[kChunk], p3[kChunk];
+        float read[kChunk], written[kChunk];
+        float cross[2][kChunk], delayed[2][kChunk], damped[2][kChunk];
     };
 
     void runChunk(const float* inL, const float* inR, float* outL, float* outR, int m);
