@@ -5,6 +5,7 @@
 #include "appkit/BrandFonts.h"
 #include "appkit/BrandMark.h"
 #include "appkit/Lockup.h"
+#include "appkit/MenuLook.h"
 #include "appkit/Tracked.h"
 #include "editor/FaceButtons.h"
 #include "editor/Knob.h"
@@ -168,6 +169,44 @@ struct MarkView : juce::Component
     }
 };
 
+// A popup menu as the header's menu look draws it, with the editor's colours.
+struct MenuView : juce::Component
+{
+    MenuView() : look (theme(), { theme::panelHi, theme::text, theme::textDim, theme::violet.withAlpha (0.35f), juce::Colours::white }) {}
+
+    static chrome::ChromeTheme theme()
+    {
+        chrome::ChromeTheme t;
+        t.face = brand::wordmarkTypeface();
+        t.tracking = 0.06f;
+        return t;
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        look.drawPopupMenuBackground (g, getWidth(), getHeight());
+        int y = 4;
+        look.drawPopupMenuSectionHeader (g, { 0, y, getWidth(), 24 }, "INPUTS");
+        y += 24;
+        struct Item
+        {
+            const char* text;
+            bool highlighted, ticked, separator;
+        };
+        for (const auto& item : { Item { "Input 1", false, false, false }, Item { "Inputs 1 + 2", true, false, false },
+                                  Item { "Stereo 1 / 2", false, true, false }, Item { "", false, false, true },
+                                  Item { "Audio settings...", false, false, false } })
+        {
+            const int h = item.separator ? 8 : 22;
+            look.drawPopupMenuItem (g, { 0, y, getWidth(), h }, item.separator, true, item.highlighted, item.ticked,
+                                    false, item.text, {}, nullptr, nullptr);
+            y += h;
+        }
+    }
+
+    chrome::MenuLook look;
+};
+
 struct CaptionView : juce::Component
 {
     void paint (juce::Graphics& g) override
@@ -222,6 +261,20 @@ int main (int argc, char** argv)
                      solvane::ui::Knob::compact, 112, 82, dir.getChildFile ("knobs-second-row.png"));
 
     {
+        // A continuous knob with its value editor open over the value line.
+        Sheet sheet (solvane::kGround);
+        solvane::ui::Knob mix (solvane::params::Handle (param (owner, "mix")), solvane::ui::Knob::large, "Mix", 0);
+        sheet.place (mix, 0, 0, 168, 138);
+        sheet.setSize (168, 138);
+        const auto now = juce::Time::getCurrentTime();
+        const juce::Point<float> onValueLine { 84.0f, 126.0f };
+        mix.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), onValueLine,
+                                         juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+                                         juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &mix, &mix, now,
+                                         onValueLine, now, 1, false));
+        ok &= save (sheet, 2.0f, dir.getChildFile ("knob-typing.png"));
+    }
+    {
         Sheet sheet (solvane::kGround);
         auto* freeze = param (owner, "freeze");
         solvane::ui::LatchButton off (solvane::params::Handle (freeze), "FREEZE"), hover (solvane::params::Handle (freeze), "FREEZE"),
@@ -275,6 +328,9 @@ int main (int argc, char** argv)
         MarkView marks;
         marks.setSize (560, 192);
         ok &= save (marks, 1.0f, dir.getChildFile ("mark.png"));
+        MenuView menu;
+        menu.setSize (220, 140);
+        ok &= save (menu, 2.0f, dir.getChildFile ("menu.png"));
         CaptionView captions;
         captions.setSize (300, 250);
         ok &= save (captions, 2.0f, dir.getChildFile ("captions.png"));
