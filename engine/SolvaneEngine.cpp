@@ -286,32 +286,70 @@ void Solvane::pass(const float* inL, const float* inR, float* outL, float* outR,
 
     const bool feedbackActive = feedbackGain.current != 0.0f || feedbackGain.target != 0.0f;
 
-    for (int i = 0; i < n; ++i)
+    const bool steady = preTap.countdown == 0 && loopTap.countdown == 0
+                        && feedbackGain.current == feedbackGain.target
+                        && (voiceBActive == 0 || voiceBGain.current == voiceBGain.target);
+    if (steady)
     {
-        const uint32_t p = writePos + static_cast<uint32_t>(i);
-        float w = mono[i];
-        if (voiceBActive != 0)
+        // No crossfade and no glide running: the same steps, stage by stage over the pass.
+        const float vb = voiceBActive != 0 ? voiceBGain.current : 0.0f;
+        for (int i = 0; i < n; ++i)
         {
-            voiceBGain.step(voiceBCoeff, 1e-6f);
-            if (voiceBGain.current != 0.0f)
+            float w = mono[i];
+            if (vb != 0.0f)
             {
-                const float v = voiceBGain.current * voiceBBuf[i];
+                const float v = vb * voiceBBuf[i];
                 w += v;
                 voiceBSum += static_cast<double>(v) * v;
             }
+            preRing[(writePos + static_cast<uint32_t>(i)) & preMask] = flushTiny(w);
         }
-        preRing[p & preMask] = flushTiny(w);
-        float x = read(preTap, preRing, preMask, p);
-        float f = read(loopTap, loopRing, loopMask, p);
-        if (feedbackActive)
+        const uint32_t preFrom = writePos - static_cast<uint32_t>(preTap.current);
+        const uint32_t loopFrom = writePos - static_cast<uint32_t>(loopTap.current);
+        const float gain = feedbackGain.current;
+        for (int i = 0; i < n; ++i)
         {
-            feedbackGain.step(feedbackGain.current < feedbackGain.target ? riseCoeff : fallCoeff, 1e-6f);
-            f = std::clamp(f * feedbackGain.current, -8.0f, 8.0f);
-            x += f;
-            feedbackSum += static_cast<double>(f) * f;
+            float x = preRing[(preFrom + static_cast<uint32_t>(i)) & preMask];
+            if (feedbackActive)
+            {
+                const float f = std::clamp(loopRing[(loopFrom + static_cast<uint32_t>(i)) & loopMask] * gain,
+                                           -8.0f, 8.0f);
+                x += f;
+                feedbackSum += static_cast<double>(f) * f;
+            }
+            tankInL[i] = x;
+            tankInR[i] = x;
         }
-        tankInL[i] = x;
-        tankInR[i] = x;
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const uint32_t p = writePos + static_cast<uint32_t>(i);
+            float w = mono[i];
+            if (voiceBActive != 0)
+            {
+                voiceBGain.step(voiceBCoeff, 1e-6f);
+                if (voiceBGain.current != 0.0f)
+                {
+                    const float v = voiceBGain.current * voiceBBuf[i];
+                    w += v;
+                    voiceBSum += static_cast<double>(v) * v;
+                }
+            }
+            preRing[p & preMask] = flushTiny(w);
+            float x = read(preTap, preRing, preMask, p);
+            float f = read(loopTap, loopRing, loopMask, p);
+            if (feedbackActive)
+            {
+                feedbackGain.step(feedbackGain.current < feedbackGain.target ? riseCoeff : fallCoeff, 1e-6f);
+                f = std::clamp(f * feedbackGain.current, -8.0f, 8.0f);
+                x += f;
+                feedbackSum += static_cast<double>(f) * f;
+            }
+            tankInL[i] = x;
+            tankInR[i] = x;
+        }
     }
 
     if (voiceBActive != 0 && voiceBGain.current == 0.0f && voiceBGain.target == 0.0f)
