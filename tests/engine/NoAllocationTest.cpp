@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <limits>
 #include <cstdlib>
 #include <new>
 #include <vector>
@@ -91,6 +92,53 @@ TEST(EngineAllocation, NothingAfterPrepare)
             engine.run(inL.data(), inR.data(), outL.data(), outR.data(), n);
         if (step == 7)
             engine.reset();
+    }
+    armed = false;
+    EXPECT_EQ(allocations.load(), 0);
+}
+
+// The whole chain around the engine.
+#include "engine/Chain.h"
+
+#include <memory>
+
+// After prepare, the chain allocates nothing in process: stereo and mono calls longer
+// and shorter than the prepared block, every setting changing, freezes pressed and
+// released (voices alternating, fade-outs cut short), the duck, the bypass, non-finite
+// samples and parameters.
+TEST(ChainAllocation, NothingInProcessAfterPrepare)
+{
+    using tarnwick::space::solvane::Chain;
+    using tarnwick::space::solvane::ChainParams;
+    auto chain = std::make_unique<Chain>();
+    chain->prepare(48000.0, 512);
+    std::vector<float> left(4096), right(4096);
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        left[i] = static_cast<float>((i * 7919) % 1000) / 1000.0f - 0.5f;
+        right[i] = i % 97 == 0 ? std::numeric_limits<float>::quiet_NaN() : -left[i];
+    }
+
+    allocations = 0;
+    armed = true;
+    const int lengths[] = {1, 100, 512, 513, 4096, 0};
+    for (int step = 0; step < 24; ++step)
+    {
+        ChainParams p;
+        p.interval = step % 2 == 0 ? 24 : -12;
+        p.voiceB = step % 3 == 0 ? 0 : 19;
+        p.voiceBLevel = 0.0f;
+        p.mod = 200.0f;
+        p.density = 125.0f;
+        p.bloom = 12.5f * step;
+        p.decay = 0.5f + step;
+        p.mix = 4.0f * step;
+        p.output = step == 9 ? std::numeric_limits<float>::infinity() : step - 12.0f;
+        p.duck = step % 4 == 0 ? 0.0f : 100.0f;
+        p.freeze = step % 5 == 1 || step % 5 == 2 || step == 7;
+        p.bypass = step >= 18 && step < 21;
+        for (int n : lengths)
+            chain->process(p, left.data(), step % 6 == 5 ? nullptr : right.data(), n);
     }
     armed = false;
     EXPECT_EQ(allocations.load(), 0);
