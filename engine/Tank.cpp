@@ -479,23 +479,40 @@ void Tank::readTaps(float* out, int side, int m)
         hallWanders[side][index].fill(work.wander, m);
         const double depth = tap.modSamples;
         const double delay = tap.delay;
+        double* frac = work.frac;
+        int32_t* whole = work.index;
+        for (int k = 0; k < m; ++k)
+            frac[k] = std::max(2.0, work.wander[k] * depth * work.modDepth[k] + delay + 1.0);
         for (int k = 0; k < m; ++k)
         {
-            const double d = std::max(2.0, work.wander[k] * depth * work.modDepth[k] + delay + 1.0);
-            const int i = static_cast<int>(d);
-            work.frac[k] = d - i;
-            work.index[k] = static_cast<int32_t>(static_cast<uint32_t>(k) - static_cast<uint32_t>(i));
+            const int32_t i = static_cast<int32_t>(frac[k]);
+            whole[k] = i;
+            frac[k] = frac[k] - static_cast<double>(i);
+        }
+
+        // The delay moves by far less than a sample per sample: mostly its whole part stays
+        // put over a chunk, and the four neighbours are then plain runs of the line.
+        bool fixedWhole = true;
+        for (int k = 1; k < m; ++k)
+            fixedWhole = fixedWhole && whole[k] == whole[0];
+        const uint32_t start = (first - static_cast<uint32_t>(whole[0])) & mask;
+        if (fixedWhole && start >= 2u && start + static_cast<uint32_t>(m) + 1u <= mask)
+        {
+            const float* b = buffer + start;
+            for (int k = 0; k < m; ++k)
+                out[k] += gain * static_cast<float>(catmullRom(b[k + 1], b[k], b[k - 1], b[k - 2], frac[k]));
+            continue;
         }
         for (int k = 0; k < m; ++k)
         {
-            const uint32_t r = first + static_cast<uint32_t>(work.index[k]);
+            const uint32_t r = first + static_cast<uint32_t>(k) - static_cast<uint32_t>(whole[k]);
             work.p0[k] = buffer[(r + 1) & mask];
             work.p1[k] = buffer[r & mask];
             work.p2[k] = buffer[(r - 1) & mask];
             work.p3[k] = buffer[(r - 2) & mask];
         }
         for (int k = 0; k < m; ++k)
-            out[k] += gain * static_cast<float>(catmullRom(work.p0[k], work.p1[k], work.p2[k], work.p3[k], work.frac[k]));
+            out[k] += gain * static_cast<float>(catmullRom(work.p0[k], work.p1[k], work.p2[k], work.p3[k], frac[k]));
     }
     for (int k = 0; k < m; ++k)
         out[k] *= 0.6f;
