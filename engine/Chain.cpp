@@ -186,7 +186,8 @@ void Chain::runSubBlock(float* left, float* right, int n, Sums& sums)
         freeze.capture(engineOutL.data(), engineOutR.data(), n);
     rampLive(n);
     sums.grain += freeze.addInto(engineOutL.data(), engineOutR.data(), n);
-    duckAndMix(left, right, n, sums);
+    duckWet(n, sums);
+    mix(left, right, n);
 
     if (engineRamp == Closing && rampCountdown == 0)
     {
@@ -232,48 +233,93 @@ void Chain::rampLive(int n)
     }
 }
 
-void Chain::duckAndMix(float* left, float* right, int n, Sums& sums)
+void Chain::duckWet(int n, Sums& sums)
 {
-    // Local copies of the per-sample state, so that it stays in registers while
-    // the outputs are written.
-    const float* xLs = engineInL.data();
-    const float* xRs = engineInR.data();
-    const float* wLs = engineOutL.data();
-    const float* wRs = engineOutR.data();
-    const float coeff = smoothCoeff;
+    // Local copies of the per-sample state keep it in registers.
+    const float* xL = engineInL.data();
+    const float* xR = engineInR.data();
+    float* wL = engineOutL.data();
+    float* wR = engineOutR.data();
     DuckDetector detector = duck;
-    Smoothed amount = duckAmount, d = dry, w = wet, o = out, b = bypassMix;
+    Smoothed amount = duckAmount;
     double wetSum = 0.0;
     float duckDb = sums.duckDb;
 
     for (int i = 0; i < n; ++i)
     {
-        const float xL = xLs[i];
-        const float xR = xRs[i];
-        float sL = wLs[i];
-        float sR = wRs[i];
-
-        detector.detect(std::max(std::fabs(xL), std::fabs(xR)));
-        amount.step(coeff, kDuckEpsilon);
+        detector.detect(std::max(std::fabs(xL[i]), std::fabs(xR[i])));
+        amount.step(smoothCoeff, kDuckEpsilon);
         if (amount.current != 0.0f)
         {
             const DuckDetector::Cut cut = detector.cut(amount.current);
-            sL *= cut.gain;
-            sR *= cut.gain;
+            wL[i] *= cut.gain;
+            wR[i] *= cut.gain;
             duckDb = std::min(duckDb, cut.db);
         }
+        wetSum += square(wL[i]) + square(wR[i]);
+    }
 
-        d.step(coeff, kGainEpsilon);
-        w.step(coeff, kGainEpsilon);
-        o.step(coeff, kGainEpsilon);
-        b.step(coeff, kGainEpsilon);
+    duck = detector;
+    duckAmount = amount;
+    sums.wet += wetSum;
+    sums.duckDb = duckDb;
+}
 
-        float yL = d.current * xL;
-        float yR = d.current * xR;
+void Chain::mix(float* left, float* right, int n)
+{
+    const float* xL = engineInL.data();
+    const float* xR = engineInR.data();
+    const float* wL = engineOutL.data();
+    const float* wR = engineOutR.data();
+    const float* rL = rawL.data();
+    const float* rR = rawR.data();
+    // A mono call computes the right side too and drops it into its own raw copy,
+    // each sample after it has been read.
+    float* outR = right != nullptr ? right : rawR.data();
+
+    const bool steady = dry.current == dry.target && wet.current == wet.target && out.current == out.target
+        && bypassMix.current == bypassMix.target;
+    if (steady && bypassMix.current == 1.0f)
+    {
+        std::copy_n(rL, n, left);
+        if (right != nullptr)
+            std::copy_n(rR, n, right);
+        return;
+    }
+    if (steady && bypassMix.current == 0.0f)
+    {
+        // The usual case: fixed gains, no bypass. Multiplying by an output gain of
+        // exactly 1 changes nothing, so it needs no test.
+        const float d = dry.current, w = wet.current, o = out.current;
+        if (w == 0.0f)
+            for (int i = 0; i < n; ++i)
+            {
+                left[i] = d * xL[i] * o;
+                outR[i] = d * xR[i] * o;
+            }
+        else
+            for (int i = 0; i < n; ++i)
+            {
+                left[i] = (d * xL[i] + w * wL[i]) * o;
+                outR[i] = (d * xR[i] + w * wR[i]) * o;
+            }
+        return;
+    }
+
+    Smoothed d = dry, w = wet, o = out, b = bypassMix;
+    for (int i = 0; i < n; ++i)
+    {
+        d.step(smoothCoeff, kGainEpsilon);
+        w.step(smoothCoeff, kGainEpsilon);
+        o.step(smoothCoeff, kGainEpsilon);
+        b.step(smoothCoeff, kGainEpsilon);
+
+        float yL = d.current * xL[i];
+        float yR = d.current * xR[i];
         if (w.current != 0.0f)
         {
-            yL += w.current * sL;
-            yR += w.current * sR;
+            yL += w.current * wL[i];
+            yR += w.current * wR[i];
         }
         if (o.current != 1.0f)
         {
@@ -282,32 +328,24 @@ void Chain::duckAndMix(float* left, float* right, int n, Sums& sums)
         }
         if (b.current == 1.0f)
         {
-            yL = rawL[i];
-            yR = rawR[i];
+            yL = rL[i];
+            yR = rR[i];
         }
         else if (b.current != 0.0f)
         {
             // The crossfade runs towards the sanitised input: for a finite sample that
             // is the input itself, and a non-finite one cannot spill into the output
             // while the bypass is only partly on.
-            yL += b.current * (xL - yL);
-            yR += b.current * (xR - yR);
+            yL += b.current * (xL[i] - yL);
+            yR += b.current * (xR[i] - yR);
         }
-
         left[i] = yL;
-        if (right != nullptr)
-            right[i] = yR;
-        wetSum += square(sL) + square(sR);
+        outR[i] = yR;
     }
-
-    duck = detector;
-    duckAmount = amount;
     dry = d;
     wet = w;
     out = o;
     bypassMix = b;
-    sums.wet += wetSum;
-    sums.duckDb = duckDb;
 }
 
 } // namespace tarnwick::space::solvane

@@ -83,7 +83,8 @@ private:
     static ChainParams sanitised(const ChainParams& params, const ChainParams& fallback);
     void runSubBlock(float* left, float* right, int n, Sums& sums);
     void rampLive(int n);
-    void duckAndMix(float* left, float* right, int n, Sums& sums);
+    void duckWet(int n, Sums& sums);
+    void mix(float* left, float* right, int n);
 
     engines::Solvane engine;
     double sampleRate = 48000.0;

@@ -106,13 +106,14 @@ void FreezeGrains::hold()
 
     current = 1 - current;
     FreezeVoice& v = voices[current];
-    const uint32_t start = ringCount - static_cast<uint32_t>(size.captureLength);
-    for (int i = 0; i < size.captureLength; ++i)
-    {
-        const uint32_t at = (start + static_cast<uint32_t>(i)) & ringMask;
-        v.left[static_cast<size_t>(i)] = ringL[at];
-        v.right[static_cast<size_t>(i)] = ringR[at];
-    }
+    // The last captureLength samples, oldest first: up to two stretches of the ring.
+    const size_t start = (ringCount - static_cast<uint32_t>(size.captureLength)) & ringMask;
+    const size_t length = static_cast<size_t>(size.captureLength);
+    const size_t first = std::min(length, static_cast<size_t>(size.ringSize) - start);
+    std::copy_n(ringL.begin() + static_cast<std::ptrdiff_t>(start), first, v.left.begin());
+    std::copy_n(ringR.begin() + static_cast<std::ptrdiff_t>(start), first, v.right.begin());
+    std::copy_n(ringL.begin(), length - first, v.left.begin() + static_cast<std::ptrdiff_t>(first));
+    std::copy_n(ringR.begin(), length - first, v.right.begin() + static_cast<std::ptrdiff_t>(first));
     v.offset[0] = randomOffset();
     v.offset[1] = randomOffset();
     v.pos[0] = 0;

@@ -73,6 +73,37 @@ TEST(Chain, GainsFollowMixAndOutputAndTheFirstCallSnaps)
     }
 }
 
+TEST(Chain, OutputGainScalesTheWholeMix)
+{
+    // Two chains alike but for the output gain: every output sample differs by that gain.
+    struct Case
+    {
+        float mix, output, gain;
+    };
+    const std::vector<Case> cases = {
+        {35.0f, -6.0f, 0.50118723f}, {35.0f, 6.0f, 1.9952623f}, {100.0f, -30.0f, 0.06309573f},
+        {100.0f, 20.0f, 3.9810717f}, {0.0f, -12.0f, 0.25118864f},
+    };
+    for (const Case& c : cases)
+    {
+        auto plain = prepared();
+        auto scaled = prepared();
+        ChainParams p;
+        p.mix = c.mix;
+        ChainParams q = p;
+        q.output = c.output;
+        const std::vector<float> inL = noise(24000, 0.5f, 51), inR = noise(24000, 0.5f, 52);
+        std::vector<float> l1 = inL, r1 = inR, l2 = inL, r2 = inR;
+        run(*plain, p, l1.data(), r1.data(), l1.size(), 256);
+        run(*scaled, q, l2.data(), r2.data(), l2.size(), 256);
+        for (size_t i = 0; i < l1.size(); ++i)
+        {
+            ASSERT_NEAR(l2[i], l1[i] * c.gain, 1e-6f * (1.0f + std::fabs(l1[i]))) << c.output << " " << i;
+            ASSERT_NEAR(r2[i], r1[i] * c.gain, 1e-6f * (1.0f + std::fabs(r1[i]))) << c.output << " " << i;
+        }
+    }
+}
+
 TEST(Chain, MixZeroAndOutputZeroGiveTheInputBackWithNonFiniteAsZero)
 {
     for (const int block : {1, 64, 100, 512, 2000})
