@@ -492,9 +492,10 @@ void Tank::readTaps(float* out, int side, int m)
 
         // The delay moves by far less than a sample per sample: mostly its whole part stays
         // put over a chunk, and the four neighbours are then plain runs of the line.
-        bool fixedWhole = true;
+        int32_t moved = 0;
         for (int k = 1; k < m; ++k)
-            fixedWhole = fixedWhole && whole[k] == whole[0];
+            moved |= whole[k] ^ whole[0];
+        const bool fixedWhole = moved == 0;
         const uint32_t start = (first - static_cast<uint32_t>(whole[0])) & mask;
         if (fixedWhole && start >= 2u && start + static_cast<uint32_t>(m) + 1u <= mask)
         {
