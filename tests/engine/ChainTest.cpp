@@ -404,3 +404,33 @@ TEST(Chain, DoesNothingBeforePrepareOrWithoutSamples)
     chain.process(p, l, r, 4);
     EXPECT_TRUE(std::isfinite(l[1]));
 }
+
+TEST(Chain, EngineSettingsSnapOnTheFirstCallAndFollowChangesAfter)
+{
+    auto chain = prepared();
+    ChainParams p;
+    p.predelay = 100.0f;
+    float l[64] = {}, r[64] = {};
+    chain->process(p, l, r, 64);
+    const auto& tap = chain->engineInUse().preDelayTap();
+    EXPECT_EQ(tap.current, 4799); // jumped: 100 ms at 48 kHz, less the one sample of the line
+    EXPECT_EQ(tap.countdown, 0);
+    const float gainAtDefaults = chain->engineInUse().feedbackGainTarget();
+
+    p.predelay = 50.0f;
+    p.amount = 0.3f;
+    chain->process(p, l, r, 64);
+    EXPECT_EQ(tap.pending, 2399);
+    EXPECT_GT(tap.countdown, 0); // glides
+    EXPECT_LT(chain->engineInUse().feedbackGainTarget(), gainAtDefaults);
+
+    // Values the engine does not use leave its settings alone.
+    const float target = chain->engineInUse().feedbackGainTarget();
+    p.mix = 80.0f;
+    p.output = -3.0f;
+    p.duck = 40.0f;
+    p.amount = std::numeric_limits<float>::quiet_NaN();
+    chain->process(p, l, r, 64);
+    EXPECT_EQ(chain->engineInUse().feedbackGainTarget(), target);
+    EXPECT_EQ(chain->appliedParams().amount, 0.3f);
+}
