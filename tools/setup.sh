@@ -50,6 +50,30 @@ configure_and_build() { # dir, extra cmake args...
     cmake --build "$dir" -j "$jobs"
 }
 
+# The standalone program's tests play through JACK: unless a server already runs, start one
+# with the dummy driver (no sound card needed) and stop it again when the script ends.
+jackd_pid=""
+jack_running() { JACK_NO_START_SERVER=1 jack_lsp >/dev/null 2>&1; }
+stop_test_jackd() {
+    if [ -n "$jackd_pid" ]; then
+        kill "$jackd_pid" 2>/dev/null || true
+        wait "$jackd_pid" 2>/dev/null || true
+        jackd_pid=""
+    fi
+}
+start_test_jackd() {
+    jack_running && return 0
+    jackd --no-realtime -d dummy -r 48000 -p 256 >"$build/jackd.log" 2>&1 &
+    jackd_pid=$!
+    trap stop_test_jackd EXIT
+    for _ in $(seq 50); do
+        jack_running && return 0
+        sleep 0.2
+    done
+    echo "jackd did not start (see $build/jackd.log)" >&2
+    return 1
+}
+
 case "$mode" in
     build)
         configure_and_build "$build"
@@ -60,7 +84,9 @@ case "$mode" in
         ;;
     test)
         configure_and_build "$build"
+        start_test_jackd
         (cd "$build" && ctest --output-on-failure -j "$jobs")
+        stop_test_jackd
         # The DSP once more under AddressSanitizer and UndefinedBehaviorSanitizer.
         configure_and_build "$build-asan" -DSOLVANE_ENGINE_ONLY=ON -DSOLVANE_SANITIZE=ON
         (cd "$build-asan" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Starts the main program from a build folder. Until the standalone application exists this
-# renders a short demo through the engine into a WAV file.
+# Starts the standalone application from a build folder (default: build/).
 set -euo pipefail
-build=$1
-if [ -x "$build/Solvane_artefacts/Release/Standalone/Solvane" ]; then
-    exec "$build/Solvane_artefacts/Release/Standalone/Solvane"
-fi
-out="$build/solvane-demo.wav"
-"$build/tools/render/solvane_render" --demo "$out"
-echo "Demo written to $out"
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$here/build}
+for config in Release RelWithDebInfo Debug MinSizeRel; do
+    app="$build/Solvane_artefacts/$config/Standalone/Solvane"
+    if [ -x "$app" ]; then
+        exec "$app"
+    fi
+done
+echo "No Solvane application in $build; build it first: tools/setup.sh build" >&2
+exit 1
