@@ -323,17 +323,22 @@ int main (int argc, char** argv)
     }
     {
         LockupView lockup;
-        lockup.setSize (260, 50);
-        ok &= save (lockup, 3.0f, dir.getChildFile ("lockup.png"));
         MarkView marks;
-        marks.setSize (560, 192);
-        ok &= save (marks, 1.0f, dir.getChildFile ("mark.png"));
         MenuView menu;
-        menu.setSize (220, 140);
-        ok &= save (menu, 2.0f, dir.getChildFile ("menu.png"));
         CaptionView captions;
-        captions.setSize (300, 250);
-        ok &= save (captions, 2.0f, dir.getChildFile ("captions.png"));
+        struct View
+        {
+            juce::Component& view;
+            int w, h;
+            float scale;
+            const char* file;
+        };
+        for (const auto& v : { View { lockup, 260, 50, 3.0f, "lockup.png" }, View { marks, 560, 192, 1.0f, "mark.png" },
+                               View { menu, 220, 140, 2.0f, "menu.png" }, View { captions, 300, 250, 2.0f, "captions.png" } })
+        {
+            v.view.setSize (v.w, v.h);
+            ok &= save (v.view, v.scale, dir.getChildFile (v.file));
+        }
     }
     return ok ? 0 : 1;
 }
