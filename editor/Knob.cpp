@@ -90,7 +90,7 @@ void Knob::mouseDrag (const juce::MouseEvent& e)
 {
     if (! dragging || handle.param == nullptr)
         return;
-    const float dy = (float) e.getDistanceFromDragStartY();
+    const float dy = e.position.y - e.mouseDownPosition.y;
     if (e.mods.isShiftDown() != fine)
     {
         fine = e.mods.isShiftDown();

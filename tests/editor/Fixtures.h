@@ -12,8 +12,21 @@
 #include <string>
 #include <vector>
 
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); // JUCE's Linux message loop
+}
+
 namespace solvane::testing
 {
+// Delivers the messages posted so far (asynchronous calls), as the message loop would.
+inline void dispatchPending()
+{
+    for (int i = 0; i < 100 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+    {
+    }
+}
+
 // 0..100 %, default 35; a text that holds no number reads as not-a-number.
 inline std::unique_ptr<juce::AudioParameterFloat> makeMix()
 {

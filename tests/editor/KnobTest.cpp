@@ -326,6 +326,25 @@ TEST (Knob, EscapeClosesTheEditorWithoutAChange)
     EXPECT_FLOAT_EQ (param->get(), 35.0f);
 }
 
+TEST (Knob, AClosedEditorIsDeletedLaterAndNeverTakesANewerOne)
+{
+    auto param = solvane::testing::makeMix();
+    Knob knob (solvane::params::Handle (param.get()), Knob::large, {}, 0);
+    knob.setBounds (0, 0, 168, 138);
+    const juce::Point<float> onValueLine { 84.0f, 125.0f };
+    knob.mouseDown (mouseAt (knob, onValueLine, onValueLine));
+    pressEscape (*knob.editor);
+    EXPECT_EQ (knob.getNumChildComponents(), 1); // still there, hidden, until the call runs
+    knob.mouseDown (mouseAt (knob, onValueLine, onValueLine));
+    auto* reopened = knob.editor.get();
+    ASSERT_NE (reopened, nullptr);
+
+    solvane::testing::dispatchPending();
+    EXPECT_EQ (knob.editor.get(), reopened);
+    EXPECT_EQ (knob.getNumChildComponents(), 1);
+    EXPECT_EQ (knob.getChildComponent (0), reopened);
+}
+
 TEST (Knob, RefreshFollowsTheParameter)
 {
     auto param = solvane::testing::makeMix();
