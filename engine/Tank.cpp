@@ -330,7 +330,7 @@ void Tank::flushFilters()
     shelfR.flush();
 }
 
-void Tank::runStill(const float* in, int m)
+SOLVANE_WIDE void Tank::runStill(const float* in, int m)
 {
     // Within a chunk no line reads what the chunk itself writes (every line is at least a
     // chunk long), so each stage runs over the whole chunk; only the damping and the bass
@@ -440,7 +440,7 @@ void Tank::runStill(const float* in, int m)
     }
 }
 
-void Tank::readTaps(float* out, int side, int m)
+SOLVANE_WIDE void Tank::readTaps(float* out, int side, int m)
 {
     std::fill(out, out + m, 0.0f);
     const int count = static_cast<int>(hallTaps[side].size());
@@ -519,7 +519,7 @@ void Tank::readTaps(float* out, int side, int m)
         out[k] *= 0.6f;
 }
 
-void Tank::runChunk(const float* inL, const float* inR, float* outL, float* outR, int m)
+SOLVANE_WIDE void Tank::runChunk(const float* inL, const float* inR, float* outL, float* outR, int m)
 {
     // Front stage and matched input low-pass.
     float* u = work.input;
