@@ -4,6 +4,7 @@
 #include "engine/HallTables.h"
 
 #include "engine/DspUtil.h"
+#include "engine/SvfLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -277,8 +278,8 @@ void Solvane::pass(const float* inL, const float* inR, float* outL, float* outR,
 
     if (voiceBActive != 0)
     {
-        for (int i = 0; i < n; ++i)
-            voiceBBuf[i] = voiceBLowPass.tick(mono[i]);
+        Svf* const stages[2] = {&voiceBLowPass.first, &voiceBLowPass.second};
+        svfChain(stages, 2, mono, voiceBBuf, n);
         float* channel = voiceBBuf;
         if (!voiceBShifterOk || !voiceBShifter.process(&channel, 1, n))
             std::fill(voiceBBuf, voiceBBuf + n, 0.0f);
@@ -358,10 +359,9 @@ void Solvane::pass(const float* inL, const float* inR, float* outL, float* outR,
     tank.run(tankInL, tankInR, outL, outR, n);
 
     for (int i = 0; i < n; ++i)
-    {
-        const float m = (outL[i] + outR[i]) * 0.5f;
-        feedback[i] = feedbackLowPass.tick(static_cast<float>(feedbackHighPass.tick(m)));
-    }
+        feedback[i] = (outL[i] + outR[i]) * 0.5f;
+    Svf* const stages[3] = {&feedbackHighPass, &feedbackLowPass.first, &feedbackLowPass.second};
+    svfChain(stages, 3, feedback, feedback, n);
     float* channel = feedback;
     if (!feedbackShifterOk || !feedbackShifter.process(&channel, 1, n))
         std::fill(feedback, feedback + n, 0.0f);
