@@ -80,6 +80,7 @@ StandaloneFilterWindow::~StandaloneFilterWindow()
     }
 
     pluginHolder->stopPlaying();
+    decoratorConstrainer.setMainContentComponent (nullptr);
     clearContentComponent();
     pluginHolder = nullptr;
 }

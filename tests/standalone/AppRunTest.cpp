@@ -234,11 +234,12 @@ public:
 
     ~ProgramRun()
     {
-        if (pid > 0 && ! exited)
-        {
-            kill (-pid, SIGKILL);
+        if (pid <= 0)
+            return;
+        // Whatever is left of the run's process group (the program, or xvfb-run's Xvfb).
+        kill (-pid, SIGKILL);
+        if (! exited)
             waitpid (pid, nullptr, 0);
-        }
     }
 
     pid_t launcher() const { return pid; }
@@ -330,37 +331,96 @@ Saved readSaved (const ScratchHome& home)
     return saved;
 }
 
+// Runs a shell command and returns what it printed.
+std::string capture (const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = popen (command.c_str(), "r"))
+    {
+        char buffer[256];
+        while (fgets (buffer, sizeof (buffer), pipe) != nullptr)
+            out += buffer;
+        pclose (pipe);
+    }
+    return out;
+}
+
+// The X display settings of a running process, as a shell prefix.
+std::string displayOf (pid_t pid)
+{
+    std::ifstream environ ("/proc/" + std::to_string (pid) + "/environ");
+    std::string prefix, entry;
+    while (std::getline (environ, entry, '\0'))
+        if (entry.rfind ("DISPLAY=", 0) == 0 || entry.rfind ("XAUTHORITY=", 0) == 0)
+            prefix += "'" + entry + "' ";
+    return prefix;
+}
+
+std::vector<std::string> windowsOf (pid_t pid)
+{
+    const auto text = juce::String (capture ("env " + displayOf (pid) + "xdotool search --pid " + std::to_string (pid) + " 2>/dev/null"));
+    std::vector<std::string> ids;
+    for (const auto& line : juce::StringArray::fromLines (text.trim()))
+        if (line.isNotEmpty())
+            ids.push_back (line.toStdString());
+    return ids;
+}
+
+// Clicks the window's "Options" button and waits for the menu's own window to appear.
+bool openOptionsMenu (pid_t pid)
+{
+    const auto until = Clock::now() + 10s;
+    auto windows = windowsOf (pid);
+    while (windows.empty() && Clock::now() < until)
+    {
+        std::this_thread::sleep_for (100ms);
+        windows = windowsOf (pid);
+    }
+    if (windows.empty())
+        return false;
+
+    capture ("env " + displayOf (pid) + "xdotool mousemove --window " + windows.front() + " 30 14 click 1");
+    while (Clock::now() < until)
+    {
+        if (windowsOf (pid).size() > windows.size())
+            return true;
+        std::this_thread::sleep_for (100ms);
+    }
+    return false;
+}
+
 bool have (const char* tool)
 {
     return std::system ((std::string ("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-class ProgramRuns : public testing::TestWithParam<bool>
+// Why the program cannot be run here, or empty.
+std::string missingForRuns (const JackListener& listener, bool withWindow)
+{
+    if (! listener.ok())
+        return "no JACK server is running (start: jackd --no-realtime -d dummy -r 48000 -p 256)";
+    if (withWindow && (! have ("xvfb-run") || ! have ("xdotool")))
+        return "xvfb-run or xdotool is not installed";
+    return {};
+}
+
+class ProgramRunFixture
 {
 protected:
-    void SetUp() override
+    // Without a JACK server (or Xvfb) there is nothing to play on: skipped on a developer's
+    // machine, a failure in CI, whose run starts the server.
+    bool cannotRun (bool withWindow, std::string& why)
     {
-        // Without a JACK server (or Xvfb) there is nothing to play on: skipped on a
-        // developer's machine, a failure in CI, whose run starts the server.
-        const bool inCi = getenv ("CI") != nullptr;
-        std::string missing;
-        if (! listener.ok())
-            missing = "no JACK server is running (start: jackd --no-realtime -d dummy -r 48000 -p 256)";
-        else if (GetParam() && ! have ("xvfb-run"))
-            missing = "xvfb-run is not installed";
-        if (! missing.empty())
-        {
-            if (inCi)
-                FAIL() << missing;
-            GTEST_SKIP() << missing;
-        }
+        why = missingForRuns (listener, withWindow);
+        return ! why.empty();
     }
 
-    // Starts the program, checks that it plays, and stops it with SIGTERM.
-    void playAndQuit (const ScratchHome& home)
+    // Starts the program, checks that it plays, and stops it with SIGTERM; with `menuOpen`,
+    // while its "Options" menu is open, which the quit must dismiss first.
+    void playAndQuit (const ScratchHome& home, bool withWindow, bool menuOpen = false)
     {
         const auto before = listener.programClients();
-        ProgramRun run (home, GetParam());
+        ProgramRun run (home, withWindow);
         ASSERT_GT (run.launcher(), 0) << "could not start " << SOLVANE_STANDALONE_PROGRAM;
 
         const auto program = listener.waitForNewClient (before, 30s);
@@ -369,13 +429,37 @@ protected:
         EXPECT_GT (listener.waitForSound (15s), 1.0e-3) << "no sound came out of the program";
 
         // SIGTERM goes to the program itself (under Xvfb it is xvfb-run's child).
-        const auto pid = findProgramProcess (run.launcher(), juce::File (SOLVANE_STANDALONE_PROGRAM).getFileName().toStdString());
+        const auto pid = findProgramProcess (run.launcher(), programName());
         ASSERT_GT (pid, 0);
+        if (menuOpen)
+        {
+            ASSERT_TRUE (openOptionsMenu (pid)) << "the Options menu did not open";
+        }
         ASSERT_EQ (kill (pid, SIGTERM), 0);
         EXPECT_EQ (run.waitForExit (30s), 0) << "the program did not quit in order";
     }
 
+    static std::string programName() { return juce::File (SOLVANE_STANDALONE_PROGRAM).getFileName().toStdString(); }
+
     JackListener listener;
+};
+
+#define SOLVANE_SKIP_UNLESS_RUNNABLE(withWindow)         \
+    do                                                   \
+    {                                                    \
+        std::string why;                                 \
+        if (cannotRun (withWindow, why))                 \
+        {                                                \
+            if (getenv ("CI") != nullptr)                \
+                FAIL() << why;                           \
+            GTEST_SKIP() << why;                         \
+        }                                                \
+    } while (false)
+
+class ProgramRuns : public ProgramRunFixture, public testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override { SOLVANE_SKIP_UNLESS_RUNNABLE (GetParam()); }
 };
 
 TEST_P (ProgramRuns, PlaysAndKeepsItsStateAcrossStarts)
@@ -385,7 +469,7 @@ TEST_P (ProgramRuns, PlaysAndKeepsItsStateAcrossStarts)
     const auto seed = seedState();
     writeStartSettings (home, seed);
 
-    playAndQuit (home);
+    playAndQuit (home, withWindow, withWindow);
     if (HasFatalFailure())
         return;
     const auto first = readSaved (home);
@@ -398,11 +482,43 @@ TEST_P (ProgramRuns, PlaysAndKeepsItsStateAcrossStarts)
     EXPECT_EQ (first.hasWindowPosition, withWindow);
 
     // The next start restores what the last one saved, and saves it again unchanged.
-    playAndQuit (home);
+    playAndQuit (home, withWindow);
     if (HasFatalFailure())
         return;
     const auto second = readSaved (home);
     EXPECT_EQ (second.filterState, first.filterState);
+}
+
+class TwoPrograms : public ProgramRunFixture, public testing::Test
+{
+protected:
+    void SetUp() override { SOLVANE_SKIP_UNLESS_RUNNABLE (false); }
+};
+
+// Two instances started on one settings file both play and both save into it at quit; the
+// file stays whole.
+TEST_F (TwoPrograms, ShareTheSettingsFile)
+{
+    ScratchHome home;
+    const auto seed = seedState();
+    writeStartSettings (home, seed);
+
+    auto before = listener.programClients();
+    ProgramRun first (home, false);
+    ASSERT_FALSE (listener.waitForNewClient (before, 30s).empty());
+    before = listener.programClients();
+    ProgramRun second (home, false);
+    ASSERT_FALSE (listener.waitForNewClient (before, 30s).empty());
+
+    ASSERT_EQ (kill (first.launcher(), SIGTERM), 0);
+    ASSERT_EQ (kill (second.launcher(), SIGTERM), 0);
+    EXPECT_EQ (first.waitForExit (30s), 0);
+    EXPECT_EQ (second.waitForExit (30s), 0);
+
+    const auto xml = juce::XmlDocument::parse (home.settingsFile());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_TRUE (xml->hasTagName ("PROPERTIES"));
+    EXPECT_EQ (readSaved (home).filterState, restoredAndSaved (seed));
 }
 
 INSTANTIATE_TEST_SUITE_P (Display, ProgramRuns, testing::Values (false, true),
