@@ -1,5 +1,6 @@
 #include "standalone/QuitSignals.h"
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>

@@ -415,9 +415,9 @@ protected:
         return ! why.empty();
     }
 
-    // Starts the program, checks that it plays, and stops it with SIGTERM; with `menuOpen`,
+    // Starts the program, checks that it plays, and stops it with `signal`; with `menuOpen`,
     // while its "Options" menu is open, which the quit must dismiss first.
-    void playAndQuit (const ScratchHome& home, bool withWindow, bool menuOpen = false)
+    void playAndQuit (const ScratchHome& home, bool withWindow, int signal, bool menuOpen = false)
     {
         const auto before = listener.programClients();
         ProgramRun run (home, withWindow);
@@ -428,14 +428,14 @@ protected:
         ASSERT_TRUE (listener.connectTo (program));
         EXPECT_GT (listener.waitForSound (15s), 1.0e-3) << "no sound came out of the program";
 
-        // SIGTERM goes to the program itself (under Xvfb it is xvfb-run's child).
+        // The signal goes to the program itself (under Xvfb it is xvfb-run's child).
         const auto pid = findProgramProcess (run.launcher(), programName());
         ASSERT_GT (pid, 0);
         if (menuOpen)
         {
             ASSERT_TRUE (openOptionsMenu (pid)) << "the Options menu did not open";
         }
-        ASSERT_EQ (kill (pid, SIGTERM), 0);
+        ASSERT_EQ (kill (pid, signal), 0);
         EXPECT_EQ (run.waitForExit (30s), 0) << "the program did not quit in order";
     }
 
@@ -469,7 +469,7 @@ TEST_P (ProgramRuns, PlaysAndKeepsItsStateAcrossStarts)
     const auto seed = seedState();
     writeStartSettings (home, seed);
 
-    playAndQuit (home, withWindow, withWindow);
+    playAndQuit (home, withWindow, SIGTERM, withWindow);
     if (HasFatalFailure())
         return;
     const auto first = readSaved (home);
@@ -481,8 +481,9 @@ TEST_P (ProgramRuns, PlaysAndKeepsItsStateAcrossStarts)
     EXPECT_EQ (first.filterState, restoredAndSaved (seed));
     EXPECT_EQ (first.hasWindowPosition, withWindow);
 
-    // The next start restores what the last one saved, and saves it again unchanged.
-    playAndQuit (home, withWindow);
+    // The next start restores what the last one saved, and saves it again unchanged (this
+    // time stopped as by Ctrl+C in a terminal).
+    playAndQuit (home, withWindow, SIGINT);
     if (HasFatalFailure())
         return;
     const auto second = readSaved (home);
