@@ -2,36 +2,48 @@
 
 #include "engine/DspUtil.h"
 
-#pragma GCC diagnostic ignored "-Wpsabi" // vectors pass between inlined functions only
-
 namespace tarnwick::space::engines {
-
 namespace {
 
 typedef SvfLanes::Doubles Doubles;
 typedef SvfLanes::Mask Mask;
 
-// The chain with its length fixed, so that the lanes stay in registers.
+// The chain with its length fixed. Step j runs sample j - s on section s (lanes 0 and
+// 1 of `a` hold sections 0 and 1, those of `b` sections 2 and 3); only the first and
+// last steps leave sections idle.
 template <int kCount>
-inline __attribute__((always_inline)) void chain(Svf* const* sections, const float* x, float* y, int n)
+void chain(Svf* const* sections, const float* x, float* y, int n)
 {
-    SvfLanes lanes;
-    lanes.load(sections, kCount);
-    const Mask lag = {0, 1, 2, 3};
-    const Mask end = lag + static_cast<long long>(n);
-    const Mask used = lag < static_cast<long long>(kCount);
     constexpr int kLast = kCount - 1;
-    Doubles out = {};
+    constexpr bool kTwo = kCount > 2;
+    SvfLanes a, b;
+    a.load(sections[0], kCount > 1 ? sections[1] : nullptr);
+    if (kTwo)
+        b.load(sections[2], kCount > 3 ? sections[3] : nullptr);
+    Doubles outA = {}, outB = {};
+    auto active = [n](int j, int s) { return j >= s && j < n + s; };
     for (int j = 0; j < n + kLast; ++j)
     {
-        const Doubles xj = Doubles{} + (j < n ? static_cast<double>(x[j]) : 0.0);
-        const Doubles in = __builtin_shuffle(out, xj, Mask{4, 0, 1, 2});
-        const Mask at = Mask{} + static_cast<long long>(j);
-        out = lanes.step(in, (at >= lag) & (at < end) & used);
+        const Doubles xj = {j < n ? static_cast<double>(x[j]) : 0.0, 0.0};
+        const Doubles inA = __builtin_shuffle(xj, outA, Mask{0, 2});
+        const Doubles inB = __builtin_shuffle(outA, outB, Mask{1, 2});
+        if (active(j, 0) && active(j, kCount > 1 ? 1 : 0))
+            outA = a.step(inA);
+        else
+            outA = a.step(inA, Mask{active(j, 0) ? -1 : 0, active(j, 1) ? -1 : 0});
+        if (kTwo)
+        {
+            if (active(j, 2) && active(j, kCount > 3 ? 3 : 2))
+                outB = b.step(inB);
+            else
+                outB = b.step(inB, Mask{active(j, 2) ? -1 : 0, active(j, 3) ? -1 : 0});
+        }
         if (j >= kLast)
-            y[j - kLast] = static_cast<float>(out[kLast]);
+            y[j - kLast] = static_cast<float>(kLast < 2 ? outA[kLast & 1] : outB[kLast & 1]);
     }
-    lanes.store(sections, kCount);
+    a.store(sections[0], kCount > 1 ? sections[1] : nullptr);
+    if (kTwo)
+        b.store(sections[2], kCount > 3 ? sections[3] : nullptr);
 }
 
 } // namespace
@@ -45,29 +57,6 @@ SOLVANE_WIDE void svfChain(Svf* const* sections, int count, const float* x, floa
     case 3: chain<3>(sections, x, y, n); break;
     default: chain<4>(sections, x, y, n); break;
     }
-}
-
-SOLVANE_WIDE void svfFront(Svf& single, Svf& pairFirst, Svf& pairSecond, const float* x, float* y0, float* y2, int n)
-{
-    Svf* const sections[3] = {&single, &pairFirst, &pairSecond};
-    SvfLanes lanes;
-    lanes.load(sections, 3);
-    const Mask lag = {0, 0, 1, 0};
-    const Mask end = lag + static_cast<long long>(n);
-    const Mask used = {-1, -1, -1, 0};
-    Doubles out = {};
-    for (int j = 0; j <= n; ++j)
-    {
-        const Doubles xj = Doubles{} + (j < n ? static_cast<double>(x[j]) : 0.0);
-        const Doubles in = __builtin_shuffle(out, xj, Mask{4, 4, 1, 3});
-        const Mask at = Mask{} + static_cast<long long>(j);
-        out = lanes.step(in, (at >= lag) & (at < end) & used);
-        if (j < n)
-            y0[j] = static_cast<float>(out[0]);
-        if (j >= 1)
-            y2[j - 1] = static_cast<float>(out[2]);
-    }
-    lanes.store(sections, 3);
 }
 
 } // namespace tarnwick::space::engines

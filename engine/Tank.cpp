@@ -330,7 +330,7 @@ void Tank::flushFilters()
     shelfR.flush();
 }
 
-SOLVANE_WIDE void Tank::runStill(const float* in, int m)
+SOLVANE_WIDE void Tank::runStill(const float* in, int m, bool damped)
 {
     // Within a chunk no line reads what the chunk itself writes (every line is at least a
     // chunk long), so each stage runs over the whole chunk; only the damping and the bass
@@ -400,25 +400,30 @@ SOLVANE_WIDE void Tank::runStill(const float* in, int m)
 
         // Delay 1 (its input is the all-pass output, stored as it is).
         DelayLine& d1 = lines[kDelay1L + h];
-        d1.read(work.delayed[h], d1.writePos - static_cast<uint32_t>(lengths[kDelay1L + h]), m);
+        if (!damped)
+            d1.read(work.delayed[h], d1.writePos - static_cast<uint32_t>(lengths[kDelay1L + h]), m);
         float* dst = d1.buffer.data();
         for (int k = 0; k < m; ++k)
             dst[(d1.writePos + static_cast<uint32_t>(k)) & d1.mask] = v[k];
         d1.writePos += static_cast<uint32_t>(m);
     }
 
-    // Damping low-pass, then the bass shelves (their states always advance).
-    for (int k = 0; k < m; ++k)
+    // Damping low-pass, then the bass shelves (their states always advance): done
+    // already unless the bass glides, when the shelves change along the chunk.
+    if (!damped)
     {
-        if (bassGliding)
-            glideBass();
-        const bool shelved = bassCurrent != 1.0;
-        for (int h = 0; h < 2; ++h)
+        for (int k = 0; k < m; ++k)
         {
-            const float s = flushTiny(damping * dampState[h] + (1.0f - damping) * work.delayed[h][k]);
-            dampState[h] = s;
-            const float shelf = static_cast<float>((h == 0 ? shelfL : shelfR).tick(s));
-            work.damped[h][k] = shelved ? shelf : s;
+            if (bassGliding)
+                glideBass();
+            const bool shelved = bassCurrent != 1.0;
+            for (int h = 0; h < 2; ++h)
+            {
+                const float s = flushTiny(damping * dampState[h] + (1.0f - damping) * work.delayed[h][k]);
+                dampState[h] = s;
+                const float shelf = static_cast<float>((h == 0 ? shelfL : shelfR).tick(s));
+                work.damped[h][k] = shelved ? shelf : s;
+            }
         }
     }
 
@@ -525,6 +530,19 @@ SOLVANE_WIDE void Tank::runChunk(const float* inL, const float* inR, float* outL
     float* u = work.input;
     const float b0 = inputCoeff[0], b1 = inputCoeff[1], b2 = inputCoeff[2];
     const float a1 = inputCoeff[3], a2 = inputCoeff[4];
+    // Without a bass glide the damping and the shelves need nothing of this chunk's
+    // input (delay 1 is longer than a chunk), so they run in the same loop as the
+    // front, where their recurrences overlap.
+    const bool early = !bassGliding;
+    if (early)
+        for (int h = 0; h < 2; ++h)
+        {
+            const DelayLine& d1 = lines[kDelay1L + h];
+            d1.read(work.delayed[h], d1.writePos - static_cast<uint32_t>(lengths[kDelay1L + h]), m);
+        }
+    const bool shelved = bassCurrent != 1.0;
+    const float keep = damping, take = 1.0f - damping;
+    float dampL = dampState[0], dampR = dampState[1];
     for (int k = 0; k < m; ++k)
     {
         const float f = front.tick(inL[k], inR[k]);
@@ -540,7 +558,18 @@ SOLVANE_WIDE void Tank::runChunk(const float* inL, const float* inR, float* outL
                 x = y;
         }
         u[k] = x;
+        if (early)
+        {
+            dampL = flushTiny(keep * dampL + take * work.delayed[0][k]);
+            dampR = flushTiny(keep * dampR + take * work.delayed[1][k]);
+            const float shelfOutL = static_cast<float>(shelfL.tick(dampL));
+            const float shelfOutR = static_cast<float>(shelfR.tick(dampR));
+            work.damped[0][k] = shelved ? shelfOutL : dampL;
+            work.damped[1][k] = shelved ? shelfOutR : dampR;
+        }
     }
+    dampState[0] = dampL;
+    dampState[1] = dampR;
 
     // Input diffusers, one after the other over the chunk.
     for (int i = 0; i < 4; ++i)
@@ -558,7 +587,7 @@ SOLVANE_WIDE void Tank::runChunk(const float* inL, const float* inR, float* outL
         line.write(w, m);
     }
 
-    runStill(u, m);
+    runStill(u, m, early);
 
     // The taps' wander depth, sample by sample.
     for (int k = 0; k < m; ++k)

@@ -91,7 +91,8 @@ private:
     };
 
     void runChunk(const float* inL, const float* inR, float* outL, float* outR, int m);
-    void runStill(const float* in, int m);
+    // The tank halves; `damped`: the damping and the shelves have run for this chunk.
+    void runStill(const float* in, int m, bool damped);
     void readTaps(float* out, int side, int m);
     void glideBass();
     void updateShelves();
