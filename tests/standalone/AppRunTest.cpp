@@ -481,6 +481,13 @@ TEST_P (ProgramRuns, PlaysAndKeepsItsStateAcrossStarts)
     EXPECT_EQ (first.filterState, restoredAndSaved (seed));
     EXPECT_EQ (first.hasWindowPosition, withWindow);
 
+    // And it is not simply the defaults (the seed moved every parameter).
+    std::unique_ptr<juce::AudioProcessor> fresh (createPluginFilter());
+    if (! fresh->getParameters().isEmpty())
+    {
+        EXPECT_NE (first.filterState, stateOf (*fresh));
+    }
+
     // The next start restores what the last one saved, and saves it again unchanged (this
     // time stopped as by Ctrl+C in a terminal).
     playAndQuit (home, withWindow, SIGINT);
