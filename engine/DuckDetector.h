@@ -59,6 +59,8 @@ public:
 
 private:
     static constexpr float kFullOver = 10.0f; // 20 dB over the threshold
+    static constexpr float kLog10Of2 = 0.30102999566398120f;
+    static constexpr float kLog2Of10Over20 = 0.16609640474436813f;
 
     static float maxOf(float a, float b) { return a > b ? a : b; }
 
@@ -76,7 +78,7 @@ inline DuckDetector::Cut DuckDetector::cut(float amount) const
 {
     // The level over the threshold in decades (20 dB), clamped to 0..1. The
     // logarithm is taken only between the two clamps, and the power only when
-    // there is a cut: the results are those of the full formula.
+    // there is a cut.
     const float ratio = (envelope + 1e-9f) / threshold;
     Cut c;
     if (ratio <= 1.0f)
@@ -87,11 +89,13 @@ inline DuckDetector::Cut DuckDetector::cut(float amount) const
     float over = 1.0f;
     if (ratio < kFullOver)
     {
-        const float decades = 20.0f * std::log10(ratio) / 20.0f;
+        // log10 through log2 (and below the power of ten through exp2): the maths
+        // library computes those several times faster, equal to float precision.
+        const float decades = std::log2(ratio) * kLog10Of2;
         over = decades < 1.0f ? decades : 1.0f;
     }
     c.db = over * (amount * kDeepestCutDb);
-    c.gain = std::pow(10.0f, c.db / 20.0f);
+    c.gain = std::exp2(c.db * kLog2Of10Over20); // 10^(db / 20)
     return c;
 }
 
