@@ -589,13 +589,23 @@ SOLVANE_WIDE void Tank::runChunk(const float* inL, const float* inR, float* outL
 
     runStill(u, m, early);
 
-    // The taps' wander depth, sample by sample.
-    for (int k = 0; k < m; ++k)
+    // The taps' wander depth, sample by sample. At its target (+0, or not below the
+    // smallest normal) a step changes nothing: the chunk holds it throughout.
+    const bool held = modCurrent == modTarget
+                      && (modCurrent == 0.0 ? !std::signbit(modCurrent) : std::fabs(modCurrent) >= DBL_MIN);
+    if (held)
     {
-        modCurrent += (modTarget - modCurrent) * modCoeff;
-        if (std::fabs(modCurrent) < DBL_MIN)
-            modCurrent = 0.0;
-        work.modDepth[k] = modCurrent;
+        std::fill(work.modDepth, work.modDepth + m, modCurrent);
+    }
+    else
+    {
+        for (int k = 0; k < m; ++k)
+        {
+            modCurrent += (modTarget - modCurrent) * modCoeff;
+            if (std::fabs(modCurrent) < DBL_MIN)
+                modCurrent = 0.0;
+            work.modDepth[k] = modCurrent;
+        }
     }
     readTaps(outL, 0, m);
     readTaps(outR, 1, m);
