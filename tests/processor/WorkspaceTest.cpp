@@ -356,3 +356,18 @@ TEST_F (WorkspaceFixture, TheTimerRecordsSettledChangesAndRaisesTheRevision)
     EXPECT_GT (w.revision.load(), revision);
 }
 } // namespace
+
+namespace
+{
+TEST_F (WorkspaceFixture, ALandingThatFindsTheWorkspaceGoneDoesNothing)
+{
+    set ("decay", 9.0f);
+    const auto bytes = saved (*proc);
+    auto target = std::make_unique<SolvaneProcessor>();
+    std::thread host ([&] { target->setStateInformation (bytes.getData(), (int) bytes.getSize()); });
+    host.join();
+    target.reset(); // the host closes the plug-in before the message thread comes round
+    pump();
+    EXPECT_FLOAT_EQ (get ("decay"), 9.0f);
+}
+} // namespace
