@@ -1,7 +1,8 @@
-// Exact output of the feedback engine for a table of settings, sample rates and call
-// sizes, as a hash of the output bits and the level readings. Speed work on the engine
-// must keep every hash; a deliberate change of results re-records them in a commit of
-// its own that says why.
+// Exact output of the feedback engine and of the whole chain for a table of settings,
+// sample rates and call sizes, as a hash of the output bits and the level readings.
+// Speed work must keep every hash; a deliberate change of results re-records them in
+// a commit of its own that says why.
+#include "engine/Chain.h"
 #include "engine/SolvaneEngine.h"
 
 #include <gtest/gtest.h>
@@ -85,23 +86,30 @@ private:
     uint64_t h = 14695981039346656037ull;
 };
 
+// Noise in -0.5..0.5 from a 32-bit xorshift.
+struct Noise
+{
+    uint32_t state;
+    float next()
+    {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return static_cast<float>(state) / 4294967296.0f - 0.5f;
+    }
+};
+
 // 1.6 s: 0.4 s of noise (some of it one-sided), then the tail.
 uint64_t render(const Case& c)
 {
     const int n = static_cast<int>(1.6 * c.rate);
     const int burst = static_cast<int>(0.4 * c.rate);
     std::vector<float> inL(n, 0.0f), inR(n, 0.0f);
-    uint32_t state = 0x2545f491u;
-    auto next = [&state] {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return static_cast<float>(state) / 4294967296.0f - 0.5f;
-    };
+    Noise noise{0x2545f491u};
     for (int i = 0; i < burst; ++i)
     {
-        inL[i] = 0.6f * next();
-        inR[i] = i < burst / 2 ? 0.6f * next() : 0.0f;
+        inL[i] = 0.6f * noise.next();
+        inR[i] = i < burst / 2 ? 0.6f * noise.next() : 0.0f;
     }
     if (c.hostile)
     {
@@ -203,6 +211,111 @@ TEST(EngineGolden, OutputBitsUnchanged)
     for (const Case& c : cases())
     {
         const uint64_t h = render(c);
+        EXPECT_EQ(h, c.hash) << c.name << ": 0x" << std::hex << h << "ull";
+    }
+}
+
+// The chain: its own parameter record, changes (freeze, duck, bypass) between calls.
+using tarnwick::space::solvane::Chain;
+using tarnwick::space::solvane::ChainParams;
+
+struct ChainChange
+{
+    double atSeconds;
+    std::function<void(ChainParams&)> apply;
+};
+
+struct ChainCase
+{
+    const char* name;
+    double rate;
+    std::vector<int> calls;
+    ChainParams params;
+    std::vector<ChainChange> changes;
+    uint64_t hash;
+};
+
+uint64_t renderChain(const ChainCase& c)
+{
+    const int n = static_cast<int>(1.6 * c.rate);
+    const int burst = static_cast<int>(0.4 * c.rate);
+    std::vector<float> left(n, 0.0f), right(n, 0.0f);
+    Noise noise{0x6b43a9b5u};
+    for (int i = 0; i < n; ++i)
+    {
+        const bool on = i < burst || (i > n / 2 && i < n / 2 + burst / 4);
+        left[i] = on ? 0.5f * noise.next() : 0.0f;
+        right[i] = on ? 0.5f * noise.next() : 0.0f;
+    }
+
+    Chain chain;
+    int largest = 1;
+    for (int call : c.calls)
+        largest = std::max(largest, call);
+    chain.prepare(c.rate, largest);
+    ChainParams p = c.params;
+    Fnv h;
+    size_t nextChange = 0;
+    int done = 0;
+    for (size_t call = 0; done < n; ++call)
+    {
+        while (nextChange < c.changes.size() && done >= static_cast<int>(c.changes[nextChange].atSeconds * c.rate))
+            c.changes[nextChange++].apply(p);
+        const int len = std::min(c.calls[call % c.calls.size()], n - done);
+        chain.process(p, left.data() + done, right.data() + done, len);
+        const Chain::Readings& r = chain.readings();
+        for (float v : {r.inputRms, r.wetRms, r.engineRmsA, r.engineRmsB, r.duckDb, r.grainRms})
+            h.add(v);
+        h.add(r.frozen ? 1.0f : 0.0f);
+        done += len;
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        h.add(left[i]);
+        h.add(right[i]);
+    }
+    return h.value();
+}
+
+ChainParams chainWorst()
+{
+    ChainParams p;
+    p.interval = 24;
+    p.voiceB = 19;
+    p.voiceBLevel = 0.0f;
+    p.mod = 200.0f;
+    p.density = 125.0f;
+    p.bloom = 300.0f;
+    p.duck = 100.0f;
+    return p;
+}
+
+std::vector<ChainCase> chainCases()
+{
+    const std::vector<int> mixed = {1, 64, 100, 512, 7, 333};
+    const std::vector<ChainChange> moving = {
+        {0.30, [](ChainParams& p) { p.freeze = true; }},
+        {0.70, [](ChainParams& p) { p.duck = 60.0f; p.mix = 80.0f; p.interval = -5; }},
+        {0.90, [](ChainParams& p) { p.freeze = false; p.output = -6.0f; }},
+        {1.10, [](ChainParams& p) { p.bypass = true; }},
+        {1.30, [](ChainParams& p) { p.bypass = false; p.voiceB = 7; }},
+    };
+    return {
+        {"chain defaults 48k calls 512", 48000.0, {512}, ChainParams{}, {}, 0x9d4205d3206eb17eull},
+        {"chain defaults 48k calls 64", 48000.0, {64}, ChainParams{}, {}, 0x5738cbc44171dfacull},
+        {"chain defaults 44.1k calls 100", 44100.0, {100}, ChainParams{}, {}, 0x6a6e318e6781cbb6ull},
+        {"chain worst 48k calls 512", 48000.0, {512}, chainWorst(), {}, 0x6729882946b2cbdaull},
+        {"chain worst 96k calls mixed", 96000.0, mixed, chainWorst(), {}, 0x841195fee9f9300cull},
+        {"chain freeze, duck, bypass 48k calls mixed", 48000.0, mixed, ChainParams{}, moving, 0x14d408c3028b9ea3ull},
+        {"chain freeze, duck, bypass 44.1k calls 1", 44100.0, {1}, chainWorst(), moving, 0x510300ed412bf933ull},
+    };
+}
+
+TEST(ChainGolden, OutputBitsUnchanged)
+{
+    for (const ChainCase& c : chainCases())
+    {
+        const uint64_t h = renderChain(c);
         EXPECT_EQ(h, c.hash) << c.name << ": 0x" << std::hex << h << "ull";
     }
 }
