@@ -266,7 +266,7 @@ void Solvane::run(const float* inL, const float* inR, float* outL, float* outR, 
     }
 }
 
-void Solvane::pass(const float* inL, const float* inR, float* outL, float* outR, int n)
+SOLVANE_WIDE void Solvane::pass(const float* inL, const float* inR, float* outL, float* outR, int n)
 {
     for (int i = 0; i < n; ++i)
     {

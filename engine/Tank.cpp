@@ -39,7 +39,7 @@ void Tank::DelayLine::read(float* dst, uint32_t from, int m) const
     }
 }
 
-void Tank::DelayLine::write(const float* src, int m)
+SOLVANE_WIDE void Tank::DelayLine::write(const float* src, int m)
 {
     float* dst = buffer.data();
     int k = 0;
