@@ -22,12 +22,14 @@ target_link_libraries(solvane_juce
         juce::juce_recommended_lto_flags
         PkgConfig::SOLVANE_CODECS
         PkgConfig::SOLVANE_WEBP
-        PkgConfig::SOLVANE_CURL)
+        PkgConfig::SOLVANE_CURL
+        juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
 target_compile_definitions(solvane_juce PUBLIC
     JUCE_WEB_BROWSER=0
     JUCE_USE_CURL=1
     JUCE_LOAD_CURL_SYMBOLS_LAZILY=0
     JUCE_JACK=1
+    JUCE_JACK_CLIENT_NAME="Solvane"
     JUCE_ALSA=1
     JUCE_USE_FLAC=1
     JUCE_USE_OGGVORBIS=1
