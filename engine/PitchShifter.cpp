@@ -271,61 +271,34 @@ int PitchShifter::runSteady(float* const* data, int k, int from, int n)
     bool fade = fading;
     int fp = fadePos;
     const int fl = fadeLength;
-
-    // In batches: the read positions first (they stop where a search must start or a
-    // fade must end), then the batch's inputs, then the reads. A read lies at least two
-    // samples behind its own write, and the ring is longer than the longest delay plus
-    // a batch, so no read meets a write that would have come after it.
-    constexpr int kBatch = 64;
-    double rdAt[kBatch], odAt[kBatch];
-    int fpAt[kBatch];
-    bool fadeAt[kBatch];
-    const int batch = static_cast<int>(std::clamp(static_cast<double>(size) - top - 4.0, 1.0, double(kBatch)));
-    while (i < n)
+    for (; i < n; ++i, ++wc)
     {
-        const int limit = std::min(n - i, batch);
-        int c = 0;
-        for (; c < limit; ++c)
+        const double nextRd = std::clamp(rd + v, 4.0, top);
+        double nextOd = od;
+        bool nextFade = fade;
+        int nextFp = fp;
+        if (fade)
         {
-            const double nextRd = std::clamp(rd + v, 4.0, top);
-            double nextOd = od;
-            bool nextFade = fade;
-            int nextFp = fp;
-            if (fade)
-            {
-                nextOd = std::clamp(od + v, 4.0, top);
-                if (++nextFp >= fl)
-                    nextFade = false;
-            }
-            const double room = v > 0.0 ? downTop - nextRd : nextRd - upwardFloor;
-            if ((idle && room <= startRoom) || (!nextFade && room <= 0.0))
-                break;
-            rd = nextRd;
-            od = nextOd;
-            fade = nextFade;
-            fp = nextFp;
-            rdAt[c] = rd;
-            odAt[c] = od;
-            fpAt[c] = fp;
-            fadeAt[c] = fade;
+            nextOd = std::clamp(od + v, 4.0, top);
+            if (++nextFp >= fl)
+                nextFade = false;
         }
-        for (int k = 0; k < c; ++k)
-            b[(wc + static_cast<uint32_t>(k)) & m] = cleanInput(io[i + k]);
-        for (int k = 0; k < c; ++k)
-        {
-            const uint32_t w = wc + static_cast<uint32_t>(k);
-            float y = readLine(b, m, w, rdAt[k]);
-            if (fadeAt[k])
-            {
-                const float s = fadeWeight(fpAt[k], fl);
-                y = readLine(b, m, w, odAt[k]) * (1.0f - s) + y * s;
-            }
-            io[i + k] = cleanOutput(y);
-        }
-        i += c;
-        wc += static_cast<uint32_t>(c);
-        if (c < limit)
+        const double room = v > 0.0 ? downTop - nextRd : nextRd - upwardFloor;
+        if ((idle && room <= startRoom) || (!nextFade && room <= 0.0))
             break;
+        rd = nextRd;
+        od = nextOd;
+        fade = nextFade;
+        fp = nextFp;
+
+        b[wc & m] = cleanInput(io[i]);
+        float y = readLine(b, m, wc, rd);
+        if (fade)
+        {
+            const float s = fadeWeight(fp, fl);
+            y = readLine(b, m, wc, od) * (1.0f - s) + y * s;
+        }
+        io[i] = cleanOutput(y);
     }
     readDelay = rd;
     oldDelay = od;
