@@ -19,17 +19,33 @@ juce::String msText (float v) { return wholeText (v, "ms"); }
 
 juce::ParameterID idOf (const char* id) { return juce::ParameterID { id, 1 }; }
 
+const Spec& specOf (const char* id) noexcept { return kSpecs[static_cast<size_t> (slotOf (id))]; }
+
+// The id's range from its row of kSpecs, with the given skew.
+juce::NormalisableRange<float> rangeOf (const char* id, float skew = 1.0f)
+{
+    const auto& s = specOf (id);
+    return { s.minimum, s.maximum, 0.0f, skew };
+}
+
+// A float parameter whose default comes from its row of kSpecs.
 std::unique_ptr<juce::AudioParameterFloat> param (const char* id, const char* name,
                                                    juce::NormalisableRange<float> range,
-                                                   float defaultValue, TextFunction text,
-                                                   const char* label)
+                                                   juce::AudioParameterFloatAttributes attributes)
 {
-    auto attributes = juce::AudioParameterFloatAttributes()
-                          .withLabel (label)
-                          .withStringFromValueFunction ([text] (float v, int) { return text (v); })
-                          .withValueFromStringFunction ([] (const juce::String& t) { return parse (t); });
     return std::make_unique<juce::AudioParameterFloat> (idOf (id), name, std::move (range),
-                                                        defaultValue, attributes);
+                                                        specOf (id).defaultValue, std::move (attributes));
+}
+
+std::unique_ptr<juce::AudioParameterFloat> param (const char* id, const char* name,
+                                                   juce::NormalisableRange<float> range,
+                                                   TextFunction text, const char* label)
+{
+    return param (id, name, std::move (range),
+                  juce::AudioParameterFloatAttributes()
+                      .withLabel (label)
+                      .withStringFromValueFunction ([text] (float v, int) { return text (v); })
+                      .withValueFromStringFunction ([] (const juce::String& t) { return parse (t); }));
 }
 
 int stepAt (const std::array<int, 6>& steps, float rawIndex) noexcept
@@ -110,27 +126,25 @@ juce::NormalisableRange<float> logRange (float start, float end)
 
 juce::AudioProcessorValueTreeState::ParameterLayout layout()
 {
-    using Range = juce::NormalisableRange<float>;
     juce::AudioProcessorValueTreeState::ParameterLayout out;
 
-    auto amountAttributes = juce::AudioParameterFloatAttributes()
-                                .withStringFromValueFunction ([] (float v, int) { return amountText (v); })
-                                .withValueFromStringFunction ([] (const juce::String& t) { return parseAmount (t); });
-    out.add (std::make_unique<juce::AudioParameterFloat> (idOf ("amount"), "Amount", Range (0.0f, 1.0f),
-                                                          0.6f, amountAttributes));
+    out.add (param ("amount", "Amount", rangeOf ("amount"),
+                    juce::AudioParameterFloatAttributes()
+                        .withStringFromValueFunction ([] (float v, int) { return amountText (v); })
+                        .withValueFromStringFunction ([] (const juce::String& t) { return parseAmount (t); })));
     out.add (std::make_unique<juce::AudioParameterChoice> (idOf ("interval"), "Interval", names (kIntervalsA), 0));
-    out.add (param ("decay", "Decay", Range (0.25f, 10.0f, 0.0f, 0.547654f), 4.0f, secondsText, "s"));
-    out.add (param ("tone", "Tone", Range (1500.0f, 20000.0f, 0.0f, 0.49030945f), 8890.0f, hz, "Hz"));
-    out.add (param ("mix", "Mix", Range (0.0f, 100.0f), 35.0f, percentText, "%"));
-    out.add (param ("output", "Output", Range (-24.0f, 12.0f), 0.0f, db, "dB"));
-    out.add (param ("predelay", "Pre-delay", Range (0.0f, 250.0f), 0.0f, msText, "ms"));
-    out.add (param ("bloom", "Bloom", Range (0.0f, 300.0f), 0.0f, msText, "ms"));
-    out.add (param ("density", "Density", Range (0.0f, 125.0f), 100.0f, percentText, "%"));
-    out.add (param ("mod", "Mod", Range (0.0f, 200.0f), 100.0f, percentText, "%"));
-    out.add (param ("lowcut", "Low cut", logRange (20.0f, 1000.0f), 200.0f, hz, "Hz"));
+    out.add (param ("decay", "Decay", rangeOf ("decay", 0.547654f), secondsText, "s"));
+    out.add (param ("tone", "Tone", rangeOf ("tone", 0.49030945f), hz, "Hz"));
+    out.add (param ("mix", "Mix", rangeOf ("mix"), percentText, "%"));
+    out.add (param ("output", "Output", rangeOf ("output"), db, "dB"));
+    out.add (param ("predelay", "Pre-delay", rangeOf ("predelay"), msText, "ms"));
+    out.add (param ("bloom", "Bloom", rangeOf ("bloom"), msText, "ms"));
+    out.add (param ("density", "Density", rangeOf ("density"), percentText, "%"));
+    out.add (param ("mod", "Mod", rangeOf ("mod"), percentText, "%"));
+    out.add (param ("lowcut", "Low cut", logRange (specOf ("lowcut").minimum, specOf ("lowcut").maximum), hz, "Hz"));
     out.add (std::make_unique<juce::AudioParameterChoice> (idOf ("voiceb"), "Voice B", names (kIntervalsB), 0));
-    out.add (param ("voiceblevel", "B level", Range (-24.0f, 0.0f), -6.0f, db, "dB"));
-    out.add (param ("duck", "Duck", Range (0.0f, 100.0f), 0.0f, percentText, "%"));
+    out.add (param ("voiceblevel", "B level", rangeOf ("voiceblevel"), db, "dB"));
+    out.add (param ("duck", "Duck", rangeOf ("duck"), percentText, "%"));
     out.add (std::make_unique<juce::AudioParameterBool> (idOf ("freeze"), "Freeze", false));
     return out;
 }
