@@ -356,12 +356,9 @@ SOLVANE_WIDE void Solvane::pass(const float* inL, const float* inR, float* outL,
     if (voiceBActive != 0 && voiceBGain.current == 0.0f && voiceBGain.target == 0.0f)
         voiceBActive = 0;
 
-    tank.run(tankInL, tankInR, outL, outR, n);
-
-    for (int i = 0; i < n; ++i)
-        feedback[i] = (outL[i] + outR[i]) * 0.5f;
+    // The hall, with the feedback filters over the mid of its output.
     Svf* const stages[3] = {&feedbackHighPass, &feedbackLowPass.first, &feedbackLowPass.second};
-    svfChain(stages, 3, feedback, feedback, n);
+    tank.run(tankInL, tankInR, outL, outR, n, stages, feedback);
     float* channel = feedback;
     if (!feedbackShifterOk || !feedbackShifter.process(&channel, 1, n))
         std::fill(feedback, feedback + n, 0.0f);

@@ -76,6 +76,65 @@ struct SvfLanes
     }
 };
 
+// A chain of kCount (1..4) sections run skewed, one step at a time, so that a loop of
+// other work can carry it: step j runs sample j - s on section s (lanes 0 and 1 of `a`
+// hold sections 0 and 1, those of `b` sections 2 and 3); only the first and last
+// steps leave sections idle. After steps 0 .. n + kCount - 2, y[0 .. n) holds the
+// last section's outputs for x[0 .. n).
+template <int kCount>
+struct SvfSkewed
+{
+    typedef SvfLanes::Doubles Doubles;
+    typedef SvfLanes::Mask Mask;
+    static constexpr int kLast = kCount - 1;
+    static constexpr bool kTwo = kCount > 2;
+
+    SvfLanes a, b;
+    Doubles outA{}, outB{};
+    const float* x = nullptr;
+    float* y = nullptr;
+    int n = 0;
+
+    SvfSkewed() = default;
+    SvfSkewed(Svf* const* sections, const float* in, float* out, int length) : x(in), y(out), n(length)
+    {
+        a.load(sections[0], kCount > 1 ? sections[1] : nullptr);
+        if (kTwo)
+            b.load(sections[2], kCount > 3 ? sections[3] : nullptr);
+    }
+
+    void store(Svf* const* sections) const
+    {
+        a.store(sections[0], kCount > 1 ? sections[1] : nullptr);
+        if (kTwo)
+            b.store(sections[2], kCount > 3 ? sections[3] : nullptr);
+    }
+
+    int steps() const { return n + kLast; }
+
+    bool active(int j, int s) const { return j >= s && j < n + s; }
+
+    void step(int j)
+    {
+        const Doubles xj = {j < n ? static_cast<double>(x[j]) : 0.0, 0.0};
+        const Doubles inA = __builtin_shuffle(xj, outA, Mask{0, 2});
+        const Doubles inB = __builtin_shuffle(outA, outB, Mask{1, 2});
+        if (active(j, 0) && active(j, kCount > 1 ? 1 : 0))
+            outA = a.step(inA);
+        else
+            outA = a.step(inA, Mask{active(j, 0) ? -1 : 0, active(j, 1) ? -1 : 0});
+        if (kTwo)
+        {
+            if (active(j, 2) && active(j, kCount > 3 ? 3 : 2))
+                outB = b.step(inB);
+            else
+                outB = b.step(inB, Mask{active(j, 2) ? -1 : 0, active(j, 3) ? -1 : 0});
+        }
+        if (j >= kLast)
+            y[j - kLast] = static_cast<float>(kLast < 2 ? outA[kLast & 1] : outB[kLast & 1]);
+    }
+};
+
 // A chain of `count` (1..4) sections over n samples: x through section 0, its output
 // (rounded to float) through section 1, and so on; y (which may be x) gets the last
 // section's output. The same results as ticking the sections one after the other,

@@ -4,6 +4,7 @@
 #include "engine/DetMath.h"
 
 #include "engine/DspUtil.h"
+#include "engine/SvfLanes.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -169,6 +170,14 @@ void Tank::prepare(double sr, const Shape& s)
             const double room = static_cast<double>(lines[tapLine(tap.line)].buffer.size()) - reach - 1.0;
             chunkLimit = static_cast<int>(std::clamp(room, 1.0, static_cast<double>(chunkLimit)));
         }
+
+    // Taps that all reach back beyond a chunk (and its interpolation) only read what was
+    // there before the chunk: they can be read before the chunk runs.
+    tapsAhead = true;
+    for (int side = 0; side < 2; ++side)
+        for (const CTap& tap : hallTaps[side])
+            if (tap.delay - std::ceil(2.0 * tap.modSamples) < kChunk + 3.0)
+                tapsAhead = false;
 
     // Within a chunk no line may read what the same chunk writes.
     for (int line = 0; line < kLineCount; ++line)
@@ -445,7 +454,7 @@ SOLVANE_WIDE void Tank::runStill(const float* in, int m, bool damped)
     }
 }
 
-SOLVANE_WIDE void Tank::readTaps(float* out, int side, int m)
+SOLVANE_WIDE void Tank::readTaps(float* out, int side, int m, bool ahead)
 {
     std::fill(out, out + m, 0.0f);
     const int count = static_cast<int>(hallTaps[side].size());
@@ -456,7 +465,7 @@ SOLVANE_WIDE void Tank::readTaps(float* out, int side, int m)
         const float* buffer = line.buffer.data();
         const uint32_t mask = line.mask;
         // The line's write position at the chunk's first sample, after that sample's write.
-        const uint32_t first = line.writePos - static_cast<uint32_t>(m) + 1u;
+        const uint32_t first = line.writePos - static_cast<uint32_t>(ahead ? 0 : m) + 1u;
         const float gain = tap.gain;
 
         if (tap.modSamples <= 0.0)
@@ -524,8 +533,43 @@ SOLVANE_WIDE void Tank::readTaps(float* out, int side, int m)
         out[k] *= 0.6f;
 }
 
-SOLVANE_WIDE void Tank::runChunk(const float* inL, const float* inR, float* outL, float* outR, int m)
+void Tank::glideTapDepth(int m)
 {
+    // The taps' wander depth, sample by sample. At its target (+0, or not below the
+    // smallest normal) a step changes nothing: the chunk holds it throughout.
+    const bool held = modCurrent == modTarget
+                      && (modCurrent == 0.0 ? !std::signbit(modCurrent) : std::fabs(modCurrent) >= DBL_MIN);
+    if (held)
+    {
+        std::fill(work.modDepth, work.modDepth + m, modCurrent);
+    }
+    else
+    {
+        for (int k = 0; k < m; ++k)
+        {
+            modCurrent += (modTarget - modCurrent) * modCoeff;
+            if (std::fabs(modCurrent) < DBL_MIN)
+                modCurrent = 0.0;
+            work.modDepth[k] = modCurrent;
+        }
+    }
+}
+
+SOLVANE_WIDE void Tank::runChunk(const float* inL, const float* inR, float* outL, float* outR, int m,
+                                 Svf* const* follow, float* followOut)
+{
+    // With taps that reach back beyond the chunk, the output comes first, and the
+    // follower's sections run in the front's loop below.
+    const bool lead = follow != nullptr && tapsAhead && outL != inL && outL != inR && outR != inL && outR != inR;
+    if (lead)
+    {
+        glideTapDepth(m);
+        readTaps(outL, 0, m, true);
+        readTaps(outR, 1, m, true);
+        for (int k = 0; k < m; ++k)
+            work.mid[k] = (outL[k] + outR[k]) * 0.5f;
+    }
+
     // Front stage and matched input low-pass.
     float* u = work.input;
     const float b0 = inputCoeff[0], b1 = inputCoeff[1], b2 = inputCoeff[2];
@@ -543,8 +587,13 @@ SOLVANE_WIDE void Tank::runChunk(const float* inL, const float* inR, float* outL
     const bool shelved = bassCurrent != 1.0;
     const float keep = damping, take = 1.0f - damping;
     float dampL = dampState[0], dampR = dampState[1];
+    SvfSkewed<3> side;
+    if (lead)
+        side = SvfSkewed<3>(follow, work.mid, followOut, m);
     for (int k = 0; k < m; ++k)
     {
+        if (lead)
+            side.step(k);
         const float f = front.tick(inL[k], inR[k]);
         float x = f;
         if (matchedInput)
@@ -568,6 +617,12 @@ SOLVANE_WIDE void Tank::runChunk(const float* inL, const float* inR, float* outL
             work.damped[1][k] = shelved ? shelfOutR : dampR;
         }
     }
+    if (lead)
+    {
+        for (int j = m; j < side.steps(); ++j)
+            side.step(j);
+        side.store(follow);
+    }
     dampState[0] = dampL;
     dampState[1] = dampR;
 
@@ -589,36 +644,35 @@ SOLVANE_WIDE void Tank::runChunk(const float* inL, const float* inR, float* outL
 
     runStill(u, m, early);
 
-    // The taps' wander depth, sample by sample. At its target (+0, or not below the
-    // smallest normal) a step changes nothing: the chunk holds it throughout.
-    const bool held = modCurrent == modTarget
-                      && (modCurrent == 0.0 ? !std::signbit(modCurrent) : std::fabs(modCurrent) >= DBL_MIN);
-    if (held)
+    if (!lead)
     {
-        std::fill(work.modDepth, work.modDepth + m, modCurrent);
-    }
-    else
-    {
-        for (int k = 0; k < m; ++k)
+        glideTapDepth(m);
+        readTaps(outL, 0, m, false);
+        readTaps(outR, 1, m, false);
+        if (follow != nullptr)
         {
-            modCurrent += (modTarget - modCurrent) * modCoeff;
-            if (std::fabs(modCurrent) < DBL_MIN)
-                modCurrent = 0.0;
-            work.modDepth[k] = modCurrent;
+            for (int k = 0; k < m; ++k)
+                work.mid[k] = (outL[k] + outR[k]) * 0.5f;
+            svfChain(follow, 3, work.mid, followOut, m);
         }
     }
-    readTaps(outL, 0, m);
-    readTaps(outR, 1, m);
 }
 
 void Tank::run(const float* inL, const float* inR, float* outL, float* outR, int n)
+{
+    run(inL, inR, outL, outR, n, nullptr, nullptr);
+}
+
+void Tank::run(const float* inL, const float* inR, float* outL, float* outR, int n, Svf* const* follow,
+               float* followOut)
 {
     // Chunks end on the 64-sample flush grid and never outrun the taps' room in their lines.
     int done = 0;
     while (done < n)
     {
         const int m = std::min({n - done, chunkLimit, kChunk - flushCounter});
-        runChunk(inL + done, inR + done, outL + done, outR + done, m);
+        runChunk(inL + done, inR + done, outL + done, outR + done, m, follow,
+                 followOut != nullptr ? followOut + done : nullptr);
         done += m;
         flushCounter += m;
         if (flushCounter >= kChunk)

@@ -50,6 +50,11 @@ public:
     void setKnobs(const Knobs& knobs, double decayGain);
     void reset() override;
     void run(const float* inL, const float* inR, float* outL, float* outR, int n) override;
+    // The same, and three filter sections run over the mid of the output, (outL + outR) / 2,
+    // into `followOut`: the results of svfChain after run, but inside the tank's own
+    // sample loop where the taps allow it, so that the recurrences overlap.
+    void run(const float* inL, const float* inR, float* outL, float* outR, int n, Svf* const* follow,
+             float* followOut);
 
     int lineLength(int line) const { return lengths[line]; }
     Coefficients coefficients() const;
@@ -88,12 +93,16 @@ private:
         float p0[kChunk], p1[kChunk], p2[kChunk], p3[kChunk];
         float read[kChunk], written[kChunk];
         float cross[2][kChunk], delayed[2][kChunk], damped[2][kChunk];
+        float mid[kChunk];
     };
 
-    void runChunk(const float* inL, const float* inR, float* outL, float* outR, int m);
+    void runChunk(const float* inL, const float* inR, float* outL, float* outR, int m, Svf* const* follow,
+                  float* followOut);
+    void glideTapDepth(int m);
     // The tank halves; `damped`: the damping and the shelves have run for this chunk.
     void runStill(const float* in, int m, bool damped);
-    void readTaps(float* out, int side, int m);
+    // `ahead`: the lines do not hold this chunk's samples yet.
+    void readTaps(float* out, int side, int m, bool ahead);
     void glideBass();
     void updateShelves();
     void flushFilters();
@@ -116,6 +125,7 @@ private:
     std::vector<Wander> hallWanders[2];
     double modTarget = 0.0, modCurrent = 0.0;
     bool tapsModulated = false;
+    bool tapsAhead = false; // every tap reaches back beyond a whole chunk
     double modCoeff = 0.0;
     double highcut = -1.0;
     bool userLpOn = false;
