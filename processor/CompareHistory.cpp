@@ -305,13 +305,16 @@ juce::ValueTree CompareHistory::toTree() const
     return tree;
 }
 
+bool CompareHistory::newerSchema (const juce::ValueTree& tree)
+{
+    return tree.hasType (kWorkspace) && (int) tree.getProperty (kSchemaId, 0) > kSchema;
+}
+
 bool CompareHistory::readable (const juce::ValueTree& tree)
 {
-    if (! tree.hasType (kWorkspace))
-        return false;
     // A newer schema may mean something else by the same names: refuse it whole rather than
     // apply it half understood.
-    if ((int) tree.getProperty (kSchemaId, 0) > kSchema)
+    if (! tree.hasType (kWorkspace) || newerSchema (tree))
         return false;
     auto live = tree.getChildWithName (kLive);
     return live.isValid() && live.getNumChildren() > 0;

@@ -82,6 +82,8 @@ public:
     // Whether fromTree would take this tree: a "Workspace" of a schema this code knows, with a
     // "Live" state that has content.
     static bool readable (const juce::ValueTree& tree);
+    // Whether the tree is a "Workspace" written by a newer schema than this code knows.
+    static bool newerSchema (const juce::ValueTree& tree);
 
     bool isRegister (int reg) const { return reg >= 0 && reg < config.registers; }
     Track& activeTrack() { return tracks[(size_t) active]; }

@@ -135,7 +135,7 @@ Workspace::Restore Workspace::restore (const void* data, int size)
             result = Restore::accepted;
             break;
         }
-        if (child.hasType ("Workspace") && (int) child.getProperty ("schema", 0) > CompareHistory::kSchema)
+        if (CompareHistory::newerSchema (child))
             result = Restore::newerSchema;
     }
     if (result == Restore::newerSchema)
