@@ -58,12 +58,16 @@ void CompareHistory::notify (Reason reason)
         onCommit();
 }
 
+void CompareHistory::settleOn (Track& track, const juce::ValueTree& state)
+{
+    track.committed = state;
+    track.candidate = state;
+    track.settle = 0;
+}
+
 void CompareHistory::reseed()
 {
-    auto& t = activeTrack();
-    t.committed = capture();
-    t.candidate = t.committed;
-    t.settle = 0;
+    settleOn (activeTrack(), capture());
 }
 
 bool CompareHistory::commitFrom (const juce::String& label, Reason reason)
@@ -77,9 +81,7 @@ bool CompareHistory::commitFrom (const juce::String& label, Reason reason)
         return false;
 
     record (t, t.committed, label, reason);
-    t.committed = live;
-    t.candidate = live;
-    t.settle = 0;
+    settleOn (t, live);
     if (onCommit)
         onCommit();
     return true;
@@ -116,9 +118,7 @@ void CompareHistory::tick()
 
     if (! t.committed.isValid())
     {
-        t.candidate = live;
-        t.committed = live;
-        t.settle = 0;
+        settleOn (t, live);
         return;
     }
     if (gestureCount > 0)
@@ -138,8 +138,7 @@ void CompareHistory::tick()
     if (++t.settle >= config.settleTicks)
     {
         record (t, t.committed, {}, Reason::settled);
-        t.committed = live;
-        t.settle = 0;
+        settleOn (t, live);
         if (onCommit)
             onCommit();
     }
@@ -228,10 +227,8 @@ void CompareHistory::applyEditImpl (int reg, const juce::ValueTree& tree, Reason
             return;
 
         auto& t = activeTrack();
-        t.committed = after;
-        t.candidate = after;
-        t.settle = 0;
         record (t, before, label, reason);
+        settleOn (t, after);
         notify (reason);
         return;
     }

@@ -105,6 +105,8 @@ public:
     static constexpr int kSchema = 1;
 
 private:
+    // The track's committed and candidate states become `state`, with the settle count reset.
+    static void settleOn (Track& track, const juce::ValueTree& state);
     void record (Track& track, const juce::ValueTree& state, const juce::String& label, Reason reason);
     void push (std::vector<Entry>& stack, Entry entry) const;
     bool commitFrom (const juce::String& label, Reason reason);
