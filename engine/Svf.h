@@ -43,6 +43,37 @@ struct Svf
         return m0 * x + m1 * bp + m2 * lp;
     }
 
+    // One channel held in locals over a run of samples, so that its states stay in
+    // registers: the arithmetic of tick; `store` puts the states back.
+    struct Local
+    {
+        double a1, a2, a3, m0, m1, m2;
+        float s1, s2;
+
+        explicit Local(const Svf& f, int c = 0)
+            : a1(f.a1), a2(f.a2), a3(f.a3), m0(f.m0), m1(f.m1), m2(f.m2), s1(f.ic1[c]), s2(f.ic2[c])
+        {
+        }
+
+        double tick(double x)
+        {
+            const double d1 = s1;
+            const double d2 = s2;
+            const double t = x - d2;
+            const double bp = a1 * d1 + a2 * t;
+            const double lp = d2 + a2 * d1 + a3 * t;
+            s1 = static_cast<float>(2.0 * bp - d1);
+            s2 = static_cast<float>(2.0 * lp - d2);
+            return m0 * x + m1 * bp + m2 * lp;
+        }
+
+        void store(Svf& f, int c = 0) const
+        {
+            f.ic1[c] = s1;
+            f.ic2[c] = s2;
+        }
+    };
+
     // Zeroes the states of every channel.
     void clear();
 

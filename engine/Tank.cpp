@@ -555,7 +555,9 @@ void Tank::glideTapDepth(int m)
     }
 }
 
-SOLVANE_WIDE void Tank::runChunk(const float* inL, const float* inR, float* outL, float* outR, int m,
+// Without straight-line vectorising: pairing the left and right recurrences in one vector
+// sends their states through memory every sample, which is slower.
+__attribute__((optimize("no-tree-slp-vectorize"))) SOLVANE_WIDE void Tank::runChunk(const float* inL, const float* inR, float* outL, float* outR, int m,
                                  Svf* const* follow, float* followOut)
 {
     // With taps that reach back beyond the chunk, the output comes first, and the
@@ -590,19 +592,22 @@ SOLVANE_WIDE void Tank::runChunk(const float* inL, const float* inR, float* outL
     SvfSkewed<3> side;
     if (lead)
         side = SvfSkewed<3>(follow, work.mid, followOut, m);
+    Front::Run frontRun(front);
+    Svf::Local shelfRunL(shelfL), shelfRunR(shelfR);
+    float state0 = inputState[0], state1 = inputState[1];
     for (int k = 0; k < m; ++k)
     {
         if (lead)
             side.step(k);
-        const float f = front.tick(inL[k], inR[k]);
+        const float f = frontRun.tick(inL[k], inR[k]);
         float x = f;
         if (matchedInput)
         {
-            const float y = b0 * f + inputState[0];
-            inputState[0] = b1 * f - a1 * y + inputState[1];
-            inputState[1] = b2 * f - a2 * y;
-            if (std::fabs(inputState[0]) < 1e-15f && std::fabs(inputState[1]) < 1e-15f)
-                inputState[0] = inputState[1] = 0.0f;
+            const float y = b0 * f + state0;
+            state0 = b1 * f - a1 * y + state1;
+            state1 = b2 * f - a2 * y;
+            if (std::fabs(state0) < 1e-15f && std::fabs(state1) < 1e-15f)
+                state0 = state1 = 0.0f;
             if (matched)
                 x = y;
         }
@@ -611,11 +616,19 @@ SOLVANE_WIDE void Tank::runChunk(const float* inL, const float* inR, float* outL
         {
             dampL = flushTiny(keep * dampL + take * work.delayed[0][k]);
             dampR = flushTiny(keep * dampR + take * work.delayed[1][k]);
-            const float shelfOutL = static_cast<float>(shelfL.tick(dampL));
-            const float shelfOutR = static_cast<float>(shelfR.tick(dampR));
+            const float shelfOutL = static_cast<float>(shelfRunL.tick(dampL));
+            const float shelfOutR = static_cast<float>(shelfRunR.tick(dampR));
             work.damped[0][k] = shelved ? shelfOutL : dampL;
             work.damped[1][k] = shelved ? shelfOutR : dampR;
         }
+    }
+    frontRun.end();
+    inputState[0] = state0;
+    inputState[1] = state1;
+    if (early)
+    {
+        shelfRunL.store(shelfL);
+        shelfRunR.store(shelfR);
     }
     if (lead)
     {
