@@ -1,5 +1,7 @@
 #include "standalone/MessageBoxSlot.h"
 
+#include "standalone/Screen.h"
+
 namespace juce
 {
 void MessageBoxSlot::showWarning (const String& title, const String& message)
@@ -7,7 +9,7 @@ void MessageBoxSlot::showWarning (const String& title, const String& message)
     close();
 
     // No screen, no box: there is nobody to show it to, and a window would fail to open.
-    if (Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    if (! hasScreen())
         return;
 
     auto* window = new AlertWindow (title, message, MessageBoxIconType::WarningIcon);

@@ -1,5 +1,7 @@
 #include "standalone/StandaloneFilterApp.h"
 
+#include "standalone/Screen.h"
+
 #include <cstdlib>
 
 namespace juce
@@ -20,11 +22,6 @@ File configFolder()
 String lockNameFor (const File& settingsFile)
 {
     return "Solvane-settings-" + String::toHexString (settingsFile.getFullPathName().hashCode64());
-}
-
-bool hasDisplay()
-{
-    return Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
 }
 } // namespace
 
@@ -48,7 +45,7 @@ StandaloneFilterApp::StandaloneFilterApp()
 
 StandaloneFilterWindow* StandaloneFilterApp::createWindow()
 {
-    if (! hasDisplay())
+    if (! hasScreen())
         return nullptr;
 
     return new StandaloneFilterWindow (getApplicationName(),

@@ -1,5 +1,6 @@
 #include "standalone/StandalonePluginHolder.h"
 
+#include "standalone/Screen.h"
 #include "standalone/SettingsComponent.h"
 #include "standalone/StateBlob.h"
 
@@ -11,11 +12,6 @@ constexpr auto kFilterState = "filterState";
 constexpr auto kAudioSetup = "audioSetup";
 constexpr auto kMuteInput = "shouldMuteInput";
 constexpr auto kLastStateFile = "lastStateFile";
-
-bool hasDisplay()
-{
-    return Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
-}
 } // namespace
 
 StandalonePluginHolder::StandalonePluginHolder (PropertySet* settingsToUse,
@@ -268,7 +264,7 @@ void StandalonePluginHolder::stopPlaying()
 
 void StandalonePluginHolder::showAudioSettingsDialog()
 {
-    if (! hasDisplay())
+    if (! hasScreen())
         return;
 
     int maxInputs = 0, maxOutputs = 0;
