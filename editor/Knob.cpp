@@ -67,9 +67,7 @@ void Knob::mouseDown (const juce::MouseEvent& e)
     if (p == nullptr)
         return;
 
-    const auto strip = km::geometry (getLocalBounds().toFloat(), look).valueStrip;
-    const bool onValueLine = e.position.x >= strip.getX() && e.position.x < strip.getRight()
-                          && e.position.y >= strip.getY() && e.position.y < strip.getBottom();
+    const bool onValueLine = km::geometry (getLocalBounds().toFloat(), look).valueStrip.contains (e.position);
     const bool menuClick = e.mods.isRightButtonDown() || e.mods.isCtrlDown();
     if (steps == 0 && onValueLine && ! menuClick)
     {

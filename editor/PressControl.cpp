@@ -4,8 +4,7 @@ namespace solvane::ui
 {
 bool releasedInside (juce::Component& c, const juce::MouseEvent& e)
 {
-    const auto p = e.getEventRelativeTo (&c).position;
-    return p.x >= 0.0f && p.x < (float) c.getWidth() && p.y >= 0.0f && p.y < (float) c.getHeight();
+    return c.getLocalBounds().toFloat().contains (e.getEventRelativeTo (&c).position);
 }
 
 PressControl::PressControl()
