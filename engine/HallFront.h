@@ -2,6 +2,7 @@
 
 #include "engine/SlopeSwitch.h"
 #include "engine/Svf.h"
+#include "engine/SvfLanes.h"
 
 #include "engine/DspUtil.h"
 
@@ -44,8 +45,9 @@ class Front::Run
 public:
     explicit Run(Front& f)
         : front(f), ring(f.ring.data()), mask(f.mask), writePos(f.writePos), delay(static_cast<uint32_t>(f.delay)),
-          onePole(f.onePole), lastIn(f.lastIn), lastOut(f.lastOut), hp12(f.hp12), hp24a(f.hp24a), hp24b(f.hp24b)
+          onePole(f.onePole), lastIn(f.lastIn), lastOut(f.lastOut), hp24b(f.hp24b)
     {
+        pair.load(&f.hp12, &f.hp24a);
     }
 
     float tick(float left, float right)
@@ -60,8 +62,10 @@ public:
         lastIn = x;
         lastOut = flushTiny(y6);
         outputs[1] = y6;
-        outputs[2] = static_cast<float>(hp12.tick(x));
-        const float stage = static_cast<float>(hp24a.tick(x));
+        // The 12 dB section and the first 24 dB one hear the same sample: one vector.
+        const SvfLanes::Doubles both = pair.step(SvfLanes::Doubles{x, x});
+        outputs[2] = static_cast<float>(both[0]);
+        const float stage = static_cast<float>(both[1]);
         outputs[3] = static_cast<float>(hp24b.tick(stage));
         return front.slope.out(outputs);
     }
@@ -71,8 +75,7 @@ public:
         front.writePos = writePos;
         front.lastIn = lastIn;
         front.lastOut = lastOut;
-        hp12.store(front.hp12);
-        hp24a.store(front.hp24a);
+        pair.store(&front.hp12, &front.hp24a);
         hp24b.store(front.hp24b);
     }
 
@@ -81,7 +84,8 @@ private:
     float* ring;
     uint32_t mask, writePos, delay;
     float onePole, lastIn, lastOut;
-    Svf::Local hp12, hp24a, hp24b;
+    SvfLanes pair; // hp12, hp24a
+    Svf::Local hp24b;
 };
 
 } // namespace tarnwick::space::engines

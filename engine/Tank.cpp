@@ -593,7 +593,8 @@ __attribute__((optimize("no-tree-slp-vectorize"))) SOLVANE_WIDE void Tank::runCh
     if (lead)
         side = SvfSkewed<3>(follow, work.mid, followOut, m);
     Front::Run frontRun(front);
-    Svf::Local shelfRunL(shelfL), shelfRunR(shelfR);
+    SvfLanes shelves; // left and right bass shelves, one vector
+    shelves.load(&shelfL, &shelfR);
     float state0 = inputState[0], state1 = inputState[1];
     for (int k = 0; k < m; ++k)
     {
@@ -616,8 +617,9 @@ __attribute__((optimize("no-tree-slp-vectorize"))) SOLVANE_WIDE void Tank::runCh
         {
             dampL = flushTiny(keep * dampL + take * work.delayed[0][k]);
             dampR = flushTiny(keep * dampR + take * work.delayed[1][k]);
-            const float shelfOutL = static_cast<float>(shelfRunL.tick(dampL));
-            const float shelfOutR = static_cast<float>(shelfRunR.tick(dampR));
+            const SvfLanes::Doubles shelfOut = shelves.step(SvfLanes::Doubles{dampL, dampR});
+            const float shelfOutL = static_cast<float>(shelfOut[0]);
+            const float shelfOutR = static_cast<float>(shelfOut[1]);
             work.damped[0][k] = shelved ? shelfOutL : dampL;
             work.damped[1][k] = shelved ? shelfOutR : dampR;
         }
@@ -627,8 +629,7 @@ __attribute__((optimize("no-tree-slp-vectorize"))) SOLVANE_WIDE void Tank::runCh
     inputState[1] = state1;
     if (early)
     {
-        shelfRunL.store(shelfL);
-        shelfRunR.store(shelfR);
+        shelves.store(&shelfL, &shelfR);
     }
     if (lead)
     {
