@@ -56,17 +56,20 @@ public:
         ring[writePos & mask] = flushTiny((left + right) * 0.5f);
         ++writePos;
 
-        float outputs[4];
-        outputs[0] = x;
         const float y6 = onePole * lastOut + (x - lastIn) * (1.0f + onePole) / 2.0f;
         lastIn = x;
         lastOut = flushTiny(y6);
-        outputs[1] = y6;
         // The 12 dB section and the first 24 dB one hear the same sample: one vector.
         const SvfLanes::Doubles both = pair.step(SvfLanes::Doubles{x, x});
-        outputs[2] = static_cast<float>(both[0]);
+        const float y12 = static_cast<float>(both[0]);
         const float stage = static_cast<float>(both[1]);
-        outputs[3] = static_cast<float>(hp24b.tick(stage));
+        const float y24 = static_cast<float>(hp24b.tick(stage));
+        if (front.slope.settled) // the chosen output, without going through memory
+        {
+            const int index = front.slope.index;
+            return index == 0 ? x : index == 1 ? y6 : index == 2 ? y12 : y24;
+        }
+        const float outputs[4] = {x, y6, y12, y24};
         return front.slope.out(outputs);
     }
 
