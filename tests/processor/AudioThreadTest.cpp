@@ -114,12 +114,8 @@ TEST_F (ProcessorFixture, ProcessBlockAllocatesNothing)
         c.setUp();
         juce::AudioBuffer<float> b (c.channels, std::max (c.length, 1));
         b.setSize (c.channels, c.length, false, false, true);
-        for (int warm = 0; warm < 2; ++warm) // the first block after a change may settle things
-        {
-            fill (b);
-            proc->processBlock (b, midi);
-        }
         fill (b);
+        // The first block after a change is counted: that is where a lazy resize would show.
         AllocationCounter counter;
         proc->processBlock (b, midi);
         EXPECT_EQ (counter.count(), 0) << c.what;
