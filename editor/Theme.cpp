@@ -13,10 +13,7 @@ juce::GlyphArrangement capsLine (const juce::String& text, float height, float t
 void drawCaps (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> r,
                float height, float tracking, juce::Justification j)
 {
-    if (text.isEmpty())
-        return;
-    const auto font = tarnwick::appkit::brand::wordmarkFont (height);
-    tarnwick::appkit::chrome::drawLine (g, capsLine (text, height, tracking), r, font, j);
+    tarnwick::appkit::chrome::drawTracked (g, text, r, tarnwick::appkit::brand::wordmarkFont (height), tracking, j);
 }
 
 juce::Colour intervalInk (int semitones)
