@@ -115,7 +115,7 @@ void StandaloneFilterWindow::resetToDefaultState()
     pluginHolder->deletePlugin();
 
     if (auto* props = pluginHolder->settings.get())
-        props->removeValue ("filterState");
+        props->removeValue (StandalonePluginHolder::filterStateKey);
 
     pluginHolder->createPlugin();
     updateContent();

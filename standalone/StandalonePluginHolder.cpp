@@ -8,7 +8,6 @@ namespace juce
 {
 namespace
 {
-constexpr auto kFilterState = "filterState";
 constexpr auto kAudioSetup = "audioSetup";
 constexpr auto kMuteInput = "shouldMuteInput";
 constexpr auto kLastStateFile = "lastStateFile";
@@ -202,7 +201,7 @@ void StandalonePluginHolder::savePluginState()
 
     MemoryBlock data;
     processor->getStateInformation (data);
-    settings->setValue (kFilterState, data.toBase64Encoding());
+    settings->setValue (filterStateKey, data.toBase64Encoding());
 }
 
 void StandalonePluginHolder::reloadPluginState()
@@ -211,7 +210,7 @@ void StandalonePluginHolder::reloadPluginState()
         return;
 
     MemoryBlock data;
-    const auto decoded = state_blob::decode (settings->getValue (kFilterState), data);
+    const auto decoded = state_blob::decode (settings->getValue (filterStateKey), data);
 
     if (decoded == state_blob::Decoded::ok && data.getSize() > 0)
         processor->setStateInformation (data.getData(), (int) data.getSize());

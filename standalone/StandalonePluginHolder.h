@@ -90,6 +90,9 @@ public:
 
     static StandalonePluginHolder* getInstance() { return currentInstance; }
 
+    // The settings key under which the plug-in state is kept.
+    static constexpr const char* filterStateKey = "filterState";
+
     // The live holder: set first thing in the constructor, cleared in the destructor once
     // the device callbacks are removed.
     static inline StandalonePluginHolder* currentInstance = nullptr;
