@@ -19,7 +19,6 @@ target_link_libraries(solvane_juce
         juce::juce_cryptography
     PUBLIC
         juce::juce_recommended_config_flags
-        juce::juce_recommended_lto_flags
         PkgConfig::SOLVANE_CODECS
         PkgConfig::SOLVANE_WEBP
         PkgConfig::SOLVANE_CURL
