@@ -3,6 +3,7 @@
 // block sizes, under flush-to-zero. Prints the real-time factor and the time
 // per stereo sample. Usage: chain_bench [seconds] [repeats] [defaults|worst]
 
+#include "bench/Cases.h"
 #include "engine/Chain.h"
 
 #include <xmmintrin.h>
@@ -28,18 +29,6 @@ struct Setting
     bool toggleFreeze; // every 2 s
 };
 
-ChainParams worstCase()
-{
-    ChainParams p;
-    p.interval = 24;
-    p.voiceB = 19;
-    p.voiceBLevel = 0.0f;
-    p.mod = 200.0f;
-    p.density = 125.0f;
-    p.bloom = 300.0f;
-    p.duck = 100.0f;
-    return p;
-}
 
 // Bursts of 400 ms of noise at -12 dBFS, each followed by 600 ms of silence.
 void bursts(std::vector<float>& left, std::vector<float>& right, double rate)
@@ -102,7 +91,7 @@ int main(int argc, char** argv)
 
     const Setting settings[] = {
         {"defaults", ChainParams{}, false},
-        {"worst case", worstCase(), true},
+        {"worst case", solvane::cases::chainWorstCase(), true},
     };
     const double rates[] = {48000.0, 96000.0};
     const int blocks[] = {512, 64, 100};

@@ -2,6 +2,7 @@
 // bursts with silent gaps, in blocks of 512 and 64, at the product's defaults and at a
 // worst case. Prints the real-time factor, ns per stereo sample, and the cost of the
 // silent stretches against the playing ones. Denormals are flushed as in a host.
+#include "bench/Cases.h"
 #include "engine/SolvaneEngine.h"
 
 #include <xmmintrin.h>
@@ -23,42 +24,10 @@ constexpr int kSeconds = 60;
 constexpr int kStretch = 2 * 48000; // bursts and gaps of 2 s each
 constexpr int kRepeats = 3;
 
-struct Setup
+struct Setup : solvane::cases::EngineSetting
 {
     const char* name;
-    Knobs knobs;
-    double decay;
-    SolvaneKnobs own;
 };
-
-// The product's defaults as the chain hands them to the engine.
-Setup defaults()
-{
-    Setup s{"defaults", Knobs{}, 4.0, SolvaneKnobs{}};
-    s.knobs.predelay = 0.0;
-    s.knobs.lowcut = 200.0;
-    s.knobs.tone = 8890.0;
-    s.knobs.density = 1.0;
-    s.knobs.mod = 1.0;
-    s.own.amount = 0.6;
-    s.own.interval = 12;
-    s.own.voiceB = 0;
-    s.own.voiceBLevel = -6.0;
-    s.own.bloom = 0.0;
-    return s;
-}
-
-Setup worstCase()
-{
-    Setup s = defaults();
-    s.name = "worst case";
-    s.own.interval = 24;
-    s.own.voiceB = 19;
-    s.knobs.mod = 2.0;
-    s.knobs.density = 1.25;
-    s.own.bloom = 300.0;
-    return s;
-}
 
 double threadSeconds()
 {
@@ -135,7 +104,8 @@ int main(int argc, char** argv)
     std::printf("%-11s %6s %10s %10s %12s %12s\n", "setting", "block", "x realtime", "ns/sample",
                 "playing ns", "silent ns");
     const double playingSamples = n / 2.0, silentSamples = n / 2.0;
-    for (const Setup& setup : {defaults(), worstCase()})
+    for (const Setup& setup : {Setup{{solvane::cases::engineDefaults()}, "defaults"},
+                               Setup{{solvane::cases::engineWorstCase()}, "worst case"}})
         for (int block : {512, 64})
         {
             if ((!only.empty() && std::string(setup.name).rfind(only, 0) != 0) || (onlyBlock != 0 && block != onlyBlock))

@@ -2,6 +2,7 @@
 // sample rates and call sizes, as a hash of the output bits and the level readings.
 // Speed work must keep every hash; a deliberate change of results re-records them in
 // a commit of its own that says why.
+#include "bench/Cases.h"
 #include "engine/Chain.h"
 #include "engine/SolvaneEngine.h"
 
@@ -19,37 +20,9 @@ using namespace tarnwick::space::engines;
 
 namespace {
 
-struct Settings
-{
-    Knobs knobs;
-    double decay = 4.0;
-    SolvaneKnobs own;
-};
-
-// The product's defaults as the chain hands them to the engine.
-Settings defaults()
-{
-    Settings s;
-    s.knobs.predelay = 0.0;
-    s.knobs.lowcut = 200.0;
-    s.knobs.tone = 8890.0;
-    s.knobs.density = 1.0;
-    s.knobs.mod = 1.0;
-    s.own.amount = 0.6;
-    s.own.interval = 12;
-    return s;
-}
-
-Settings worstCase()
-{
-    Settings s = defaults();
-    s.own.interval = 24;
-    s.own.voiceB = 19;
-    s.knobs.mod = 2.0;
-    s.knobs.density = 1.25;
-    s.own.bloom = 300.0;
-    return s;
-}
+using Settings = solvane::cases::EngineSetting;
+const auto defaults = solvane::cases::engineDefaults;
+const auto worstCase = solvane::cases::engineWorstCase;
 
 // Settings changed while the engine runs, at a given sample (on the next call boundary).
 struct Change
@@ -277,18 +250,7 @@ uint64_t renderChain(const ChainCase& c)
     return h.value();
 }
 
-ChainParams chainWorst()
-{
-    ChainParams p;
-    p.interval = 24;
-    p.voiceB = 19;
-    p.voiceBLevel = 0.0f;
-    p.mod = 200.0f;
-    p.density = 125.0f;
-    p.bloom = 300.0f;
-    p.duck = 100.0f;
-    return p;
-}
+const auto chainWorst = solvane::cases::chainWorstCase;
 
 std::vector<ChainCase> chainCases()
 {
