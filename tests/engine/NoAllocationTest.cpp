@@ -1,62 +1,15 @@
-// Counts heap allocations while armed: replacing the global operator new affects the
-// whole test program, so the counter only counts between arm() and disarm().
+// Nothing on the audio thread allocates after prepare, counted by the program's
+// replaced operator new (tests/support).
 #include "engine/SolvaneEngine.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <limits>
 #include <cstdlib>
-#include <new>
 #include <vector>
 
-namespace {
-
-std::atomic<bool> armed{false};
-std::atomic<long> allocations{0};
-
-void* allocate(std::size_t size)
-{
-    if (armed.load(std::memory_order_relaxed))
-        allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* allocateAligned(std::size_t size, std::align_val_t align)
-{
-    if (armed.load(std::memory_order_relaxed))
-        allocations.fetch_add(1, std::memory_order_relaxed);
-    const std::size_t a = static_cast<std::size_t>(align);
-    if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a))
-        return p;
-    throw std::bad_alloc();
-}
-
-} // namespace
-
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    try { return allocate(size); } catch (...) { return nullptr; }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    try { return allocate(size); } catch (...) { return nullptr; }
-}
-void* operator new(std::size_t size, std::align_val_t align) { return allocateAligned(size, align); }
-void* operator new[](std::size_t size, std::align_val_t align) { return allocateAligned(size, align); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-
+using solvane::test::AllocationCounter;
 using namespace tarnwick::space::engines;
 
 // After prepare, nothing on the audio thread allocates: runs of any length, new settings
@@ -74,8 +27,7 @@ TEST(EngineAllocation, NothingAfterPrepare)
     Knobs knobs;
     SolvaneKnobs own;
 
-    allocations = 0;
-    armed = true;
+    AllocationCounter counter;
     const int lengths[] = {1, 63, 64, 65, 512, 4096, 0};
     for (int step = 0; step < 12; ++step)
     {
@@ -93,8 +45,7 @@ TEST(EngineAllocation, NothingAfterPrepare)
         if (step == 7)
             engine.reset();
     }
-    armed = false;
-    EXPECT_EQ(allocations.load(), 0);
+    EXPECT_EQ(counter.count(), 0);
 }
 
 // The whole chain around the engine.
@@ -119,8 +70,7 @@ TEST(ChainAllocation, NothingInProcessAfterPrepare)
         right[i] = i % 97 == 0 ? std::numeric_limits<float>::quiet_NaN() : -left[i];
     }
 
-    allocations = 0;
-    armed = true;
+    AllocationCounter counter;
     const int lengths[] = {1, 100, 512, 513, 4096, 0};
     for (int step = 0; step < 24; ++step)
     {
@@ -140,6 +90,5 @@ TEST(ChainAllocation, NothingInProcessAfterPrepare)
         for (int n : lengths)
             chain->process(p, left.data(), step % 6 == 5 ? nullptr : right.data(), n);
     }
-    armed = false;
-    EXPECT_EQ(allocations.load(), 0);
+    EXPECT_EQ(counter.count(), 0);
 }

@@ -1,77 +1,19 @@
-// processBlock on the audio thread: no allocation, no lock that could make it wait. Global
-// operator new is replaced for this program; it counts only on a thread that has armed it.
+// processBlock on the audio thread: no allocation, no lock that could make it wait,
+// counted by the program's replaced operator new (tests/support).
 #include "ProcessorFixture.h"
+#include "support/AllocationCounter.h"
 
-#include <cstdlib>
 #include <future>
-#include <new>
 
 namespace
 {
-thread_local bool armed = false;
-thread_local int allocations = 0;
-
-void* allocate (std::size_t size)
-{
-    if (armed)
-        ++allocations;
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* allocateAligned (std::size_t size, std::align_val_t align)
-{
-    if (armed)
-        ++allocations;
-    const auto a = std::max ((std::size_t) align, sizeof (void*));
-    if (void* p = std::aligned_alloc (a, (size + a - 1) / a * a))
-        return p;
-    throw std::bad_alloc();
-}
-
-// Counts the allocations made on this thread while it lives.
-struct AllocationCounter
-{
-    AllocationCounter()
-    {
-        allocations = 0;
-        armed = true;
-    }
-    ~AllocationCounter() { armed = false; }
-    int count() const { return allocations; }
-};
-} // namespace
-
-void* operator new (std::size_t size) { return allocate (size); }
-void* operator new[] (std::size_t size) { return allocate (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept
-{
-    try { return allocate (size); } catch (...) { return nullptr; }
-}
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
-{
-    try { return allocate (size); } catch (...) { return nullptr; }
-}
-void* operator new (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }
-void* operator new[] (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
-
-namespace
-{
+using solvane::test::AllocationCounter;
 using solvane::test::ProcessorFixture;
 
 TEST (AllocationCounter, SeesAnAllocation)
 {
     AllocationCounter counter;
-    auto* p = new int (3);
+    int* volatile p = new int (3); // volatile: the pair may not be elided
     delete p;
     std::vector<float> v (10);
     EXPECT_EQ (counter.count(), 2);
