@@ -16,7 +16,8 @@ namespace
 {
 juce::Colour scaled (juce::Colour c, float k)
 {
-    auto channel = [k] (juce::uint8 v) { return (juce::uint8) juce::roundToInt (v * k); };
+    auto channel = [k] (juce::uint8 v)
+    { return (juce::uint8) juce::roundToInt (v * k); };
     return juce::Colour (channel (c.getRed()), channel (c.getGreen()), channel (c.getBlue()), c.getAlpha());
 }
 
@@ -39,7 +40,8 @@ void recolour (juce::Component& node, juce::Colour tint)
 
 const juce::Drawable* parsedMark()
 {
-    static const std::unique_ptr<juce::Drawable> mark = [] {
+    static const std::unique_ptr<juce::Drawable> mark = []
+    {
         auto xml = juce::parseXML (juce::String::fromUTF8 (pelloMark));
         return xml != nullptr ? juce::Drawable::createFromSVG (*xml) : nullptr;
     }();

@@ -12,8 +12,8 @@ struct ChromeTheme
     juce::Colour accent2 { 0xffff8a3du };
     juce::Colour text { 0xffd8d8d8u };
     juce::Colour textDim { 0x99ffffffu };
-    juce::Colour ink { juce::Colours::white }; // strongest text
+    juce::Colour ink { juce::Colours::white };            // strongest text
     juce::ReferenceCountedObjectPtr<juce::Typeface> face; // null: the chrome's user decides
-    float tracking = 0.0f; // letter spacing, fraction of the font height
+    float tracking = 0.0f;                                // letter spacing, fraction of the font height
 };
 } // namespace tarnwick::appkit::chrome

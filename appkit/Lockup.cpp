@@ -53,7 +53,7 @@ Lockup lockup (const LockupRequest& q)
 
     out.nameHeight = out.brandHeight * out.nameScale;
     const float inkHeight = (q.brandInk.ascent / q.refHeight + q.gap) * out.brandHeight
-                          + (q.nameInk.ascent + q.nameInk.descent) / q.refHeight * out.nameHeight;
+                            + (q.nameInk.ascent + q.nameInk.descent) / q.refHeight * out.nameHeight;
     if (! (inkHeight <= limit))
         return {};
 
@@ -63,7 +63,7 @@ Lockup lockup (const LockupRequest& q)
     const float top = (q.size - inkHeight) / 2.0f;
     out.brandBaseline = top + q.brandInk.ascent / q.refHeight * out.brandHeight;
     out.nameBaseline = out.brandBaseline + q.gap * out.brandHeight
-                     + q.nameInk.ascent / q.refHeight * out.nameHeight;
+                       + q.nameInk.ascent / q.refHeight * out.nameHeight;
     out.valid = true;
     return out;
 }

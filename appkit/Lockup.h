@@ -24,7 +24,12 @@ struct LockupRequest
 
 struct Lockup
 {
-    enum Limit { asIs = 0, raised = 1, lowered = 2 };
+    enum Limit
+    {
+        asIs = 0,
+        raised = 1,
+        lowered = 2
+    };
 
     float brandHeight = 0, nameHeight = 0;
     float ratio = 0, nameScale = 0;

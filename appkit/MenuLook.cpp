@@ -10,7 +10,8 @@ juce::Rectangle<int> sectionHeaderBox (juce::Rectangle<int> area)
 }
 
 MenuLook::MenuLook (const ChromeTheme& theme, const MenuColours& colours)
-    : face (theme.face), tracking (theme.tracking)
+    : face (theme.face),
+      tracking (theme.tracking)
 {
     setColour (juce::PopupMenu::backgroundColourId, colours.background);
     setColour (juce::PopupMenu::textColourId, colours.text);

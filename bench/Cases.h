@@ -6,7 +6,8 @@
 #include "engine/Knobs.h"
 #include "engine/SolvaneEngine.h"
 
-namespace solvane::cases {
+namespace solvane::cases
+{
 
 struct EngineSetting
 {

@@ -20,7 +20,8 @@
 using tarnwick::space::solvane::Chain;
 using tarnwick::space::solvane::ChainParams;
 
-namespace {
+namespace
+{
 
 struct Setting
 {
@@ -29,19 +30,19 @@ struct Setting
     bool toggleFreeze; // every 2 s
 };
 
-
 // Bursts of 400 ms of noise at -12 dBFS, each followed by 600 ms of silence.
-void bursts(std::vector<float>& left, std::vector<float>& right, double rate)
+void bursts (std::vector<float>& left, std::vector<float>& right, double rate)
 {
     uint32_t s = 0x12345678u;
-    auto next = [&s] {
+    auto next = [&s]
+    {
         s ^= s << 13;
         s ^= s >> 17;
         s ^= s << 5;
-        return static_cast<float>(s >> 8) / 8388608.0f - 1.0f;
+        return static_cast<float> (s >> 8) / 8388608.0f - 1.0f;
     };
-    const size_t period = static_cast<size_t>(rate);
-    const size_t burst = static_cast<size_t>(0.4 * rate);
+    const size_t period = static_cast<size_t> (rate);
+    const size_t burst = static_cast<size_t> (0.4 * rate);
     for (size_t i = 0; i < left.size(); ++i)
     {
         const bool on = i % period < burst;
@@ -50,70 +51,70 @@ void bursts(std::vector<float>& left, std::vector<float>& right, double rate)
     }
 }
 
-double runOnce(const Setting& setting, double rate, int block, const std::vector<float>& inL,
-               const std::vector<float>& inR)
+double runOnce (const Setting& setting, double rate, int block, const std::vector<float>& inL,
+                const std::vector<float>& inR)
 {
     auto chain = std::make_unique<Chain>();
-    chain->prepare(rate, block);
-    std::vector<float> l(static_cast<size_t>(block)), r(static_cast<size_t>(block));
+    chain->prepare (rate, block);
+    std::vector<float> l (static_cast<size_t> (block)), r (static_cast<size_t> (block));
     const size_t total = inL.size();
-    const size_t twoSeconds = static_cast<size_t>(2.0 * rate);
+    const size_t twoSeconds = static_cast<size_t> (2.0 * rate);
     ChainParams p = setting.params;
     volatile float sink = 0.0f;
 
     const auto start = std::chrono::steady_clock::now();
     for (size_t done = 0; done < total;)
     {
-        const int n = static_cast<int>(std::min(total - done, static_cast<size_t>(block)));
-        std::copy_n(inL.data() + done, n, l.data());
-        std::copy_n(inR.data() + done, n, r.data());
+        const int n = static_cast<int> (std::min (total - done, static_cast<size_t> (block)));
+        std::copy_n (inL.data() + done, n, l.data());
+        std::copy_n (inR.data() + done, n, r.data());
         if (setting.toggleFreeze)
             p.freeze = (done / twoSeconds) % 2 == 1;
-        chain->process(p, l.data(), r.data(), n);
+        chain->process (p, l.data(), r.data(), n);
         sink = sink + l[0] + chain->readings().wetRms;
-        done += static_cast<size_t>(n);
+        done += static_cast<size_t> (n);
     }
     const auto end = std::chrono::steady_clock::now();
-    (void)sink;
-    return std::chrono::duration<double>(end - start).count();
+    (void) sink;
+    return std::chrono::duration<double> (end - start).count();
 }
 
 } // namespace
 
-int main(int argc, char** argv)
+int main (int argc, char** argv)
 {
     // Flush denormals to zero and treat denormal inputs as zero, as an audio host does.
-    _mm_setcsr(_mm_getcsr() | 0x8040);
+    _mm_setcsr (_mm_getcsr() | 0x8040);
 
-    const double seconds = argc > 1 ? std::max(1.0, std::atof(argv[1])) : 60.0;
-    const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
+    const double seconds = argc > 1 ? std::max (1.0, std::atof (argv[1])) : 60.0;
+    const int repeats = argc > 2 ? std::max (1, std::atoi (argv[2])) : 1;
     const std::string only = argc > 3 ? argv[3] : "";
 
     const Setting settings[] = {
-        {"defaults", ChainParams{}, false},
-        {"worst case", solvane::cases::chainWorstCase(), true},
+        { "defaults", ChainParams {}, false },
+        { "worst case", solvane::cases::chainWorstCase(), true },
     };
-    const double rates[] = {48000.0, 96000.0};
-    const int blocks[] = {512, 64, 100};
+    const double rates[] = { 48000.0, 96000.0 };
+    const int blocks[] = { 512, 64, 100 };
 
-    std::printf("chain: %.0f s of noise bursts, FTZ/DAZ on, best of %d\n", seconds, repeats);
-    std::printf("%-11s %7s %6s %12s %14s\n", "setting", "rate", "block", "x real time", "ns per sample");
+    std::printf ("chain: %.0f s of noise bursts, FTZ/DAZ on, best of %d\n", seconds, repeats);
+    std::printf ("%-11s %7s %6s %12s %14s\n", "setting", "rate", "block", "x real time", "ns per sample");
     for (const double rate : rates)
     {
-        const size_t total = static_cast<size_t>(seconds * rate);
-        std::vector<float> inL(total), inR(total);
-        bursts(inL, inR, rate);
+        const size_t total = static_cast<size_t> (seconds * rate);
+        std::vector<float> inL (total), inR (total);
+        bursts (inL, inR, rate);
         for (const Setting& setting : settings)
             for (const int block : blocks)
             {
-                if (!only.empty() && std::string(setting.name).rfind(only, 0) != 0)
+                if (! only.empty() && std::string (setting.name).rfind (only, 0) != 0)
                     continue;
                 double best = 1e300;
                 for (int i = 0; i < repeats; ++i)
-                    best = std::min(best, runOnce(setting, rate, block, inL, inR));
-                std::printf("%-11s %7.0f %6d %12.1f %14.2f\n", setting.name, rate, block, seconds / best,
-                            best * 1e9 / static_cast<double>(total));
-                std::fflush(stdout);
+                    best = std::min (best, runOnce (setting, rate, block, inL, inR));
+                std::printf ("%-11s %7.0f %6d %12.1f %14.2f\n", setting.name, rate, block, seconds / best,
+                             best * 1e9 / static_cast<double> (total));
+                std::fflush (stdout);
             }
     }
     return 0;

@@ -15,7 +15,8 @@ juce::Path gearPath (juce::Rectangle<float> b)
     const float cx = b.getCentreX(), cy = b.getCentreY();
     const float outer = 0.34f * juce::jmin (b.getWidth(), b.getHeight());
     const float inner = 0.72f * outer;
-    auto at = [cx, cy] (float angle, float radius) { return knobmaths::pointAt (cx, cy, radius, angle); };
+    auto at = [cx, cy] (float angle, float radius)
+    { return knobmaths::pointAt (cx, cy, radius, angle); };
 
     juce::Path p;
     p.startNewSubPath (at (0.0f, outer));

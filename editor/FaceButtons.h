@@ -15,7 +15,6 @@ public:
     ~GearButton() override;
 
     void paint (juce::Graphics&) override;
-
 };
 
 class PowerButton : public PressControl

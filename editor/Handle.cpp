@@ -4,10 +4,16 @@
 
 namespace solvane::params
 {
-Handle::Handle (juce::RangedAudioParameter* p, Hook hook) : param (p), onGesture (std::move (hook)) {}
+Handle::Handle (juce::RangedAudioParameter* p, Hook hook)
+    : param (p),
+      onGesture (std::move (hook))
+{
+}
 
 Handle::Handle (Handle&& other) noexcept
-    : param (other.param), onGesture (std::move (other.onGesture)), depth (other.depth)
+    : param (other.param),
+      onGesture (std::move (other.onGesture)),
+      depth (other.depth)
 {
     other.onGesture = nullptr;
     other.depth = 0;

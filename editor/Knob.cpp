@@ -11,7 +11,10 @@ namespace solvane::ui
 namespace km = knobmaths;
 
 Knob::Knob (params::Handle h, Look lk, juce::String caption, int stepCount)
-    : handle (std::move (h)), look (lk), label (std::move (caption)), steps (stepCount)
+    : handle (std::move (h)),
+      look (lk),
+      label (std::move (caption)),
+      steps (stepCount)
 {
     if (label.isEmpty() && handle.param != nullptr)
         label = handle.param->getName (64);
@@ -158,13 +161,13 @@ void Knob::closeEditor()
     // Closing may be asked from inside the editor's own callbacks, so it is deleted later;
     // the pending editor is owned by the call, so a newer one is never caught by it.
     std::shared_ptr<juce::TextEditor> closing (editor.release());
-    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<Knob> (this), closing] {
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<Knob> (this), closing]
+                                     {
         if (safe != nullptr)
         {
             safe->removeChildComponent (closing.get());
             safe->repaint();
-        }
-    });
+        } });
 }
 
 void Knob::textEditorReturnKeyPressed (juce::TextEditor& ed)

@@ -17,7 +17,11 @@ class Knob : public juce::Component,
              private juce::TextEditor::Listener
 {
 public:
-    enum Look { large = 0, compact = 1 };
+    enum Look
+    {
+        large = 0,
+        compact = 1
+    };
 
     Knob (params::Handle handle, Look look, juce::String label, int steps);
     ~Knob() override;

@@ -10,8 +10,8 @@ struct Metrics
     float captionFont;            // wordmark font, tracking 0.12
     float thickness;              // track and arc
     float pointer;
-    float valueFont;              // text font of the value line
-    float dragDistance;           // pixels for the full range of a continuous knob
+    float valueFont;    // text font of the value line
+    float dragDistance; // pixels for the full range of a continuous knob
 };
 
 const Metrics& metricsFor (int look); // 0 large; anything else compact

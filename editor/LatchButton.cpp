@@ -5,7 +5,8 @@
 namespace solvane::ui
 {
 LatchButton::LatchButton (params::Handle h, juce::String caption)
-    : handle (std::move (h)), label (std::move (caption))
+    : handle (std::move (h)),
+      label (std::move (caption))
 {
 }
 

@@ -8,8 +8,8 @@ namespace solvane::ui
 {
 struct ProStripLayout
 {
-    int left = 0;       // the group's left edge
-    int group = 0;      // its width: caption + 33
+    int left = 0;  // the group's left edge
+    int group = 0; // its width: caption + 33
     float midY = 0;
     juce::Rectangle<float> leftLine, rightLine; // empty when there is no room
     float lampX = 0, arrowX = 0;

@@ -1,28 +1,29 @@
 #include "engine/Butterworth4.h"
 
-namespace tarnwick::space::engines {
-
-void Butterworth4::prepare(double rate, int numChannels)
+namespace tarnwick::space::engines
 {
-    first.prepare(rate, numChannels);
-    second.prepare(rate, numChannels);
+
+void Butterworth4::prepare (double rate, int numChannels)
+{
+    first.prepare (rate, numChannels);
+    second.prepare (rate, numChannels);
 }
 
-void Butterworth4::apply(double f)
+void Butterworth4::apply (double f)
 {
     corner = f;
-    first.setLowPass(f, kButterworth4K1);
-    second.setLowPass(f, kButterworth4K2);
+    first.setLowPass (f, kButterworth4K1);
+    second.setLowPass (f, kButterworth4K2);
 }
 
-void Butterworth4::setCorner(double f, bool snap, int delaySamples)
+void Butterworth4::setCorner (double f, bool snap, int delaySamples)
 {
-    if (f == pendingCorner && !snap)
+    if (f == pendingCorner && ! snap)
         return;
     pendingCorner = f;
     if (snap || f < corner)
     {
-        apply(f);
+        apply (f);
         countdown = 0;
         return;
     }
@@ -38,14 +39,14 @@ void Butterworth4::advance()
     if (due)
     {
         countdown = 0;
-        apply(pendingCorner);
+        apply (pendingCorner);
     }
 }
 
 void Butterworth4::settle()
 {
     if (countdown > 0)
-        apply(pendingCorner);
+        apply (pendingCorner);
     countdown = 0;
 }
 

@@ -2,7 +2,8 @@
 
 #include "engine/Svf.h"
 
-namespace tarnwick::space::engines {
+namespace tarnwick::space::engines
+{
 
 // Fourth-order Butterworth low-pass (two Svf sections in cascade) whose corner
 // drops at once but rises only after a delay, so that a falling cut-off never
@@ -15,11 +16,11 @@ struct Butterworth4
     int countdown = 0;          // samples until a raised corner applies, 0 when nothing waits
 
     // Sets both sections' sample rate and channels and clears their states.
-    void prepare(double rate, int numChannels);
+    void prepare (double rate, int numChannels);
 
     // Asks for a corner: a lower one (or any with snap) applies now, a higher one
     // after delaySamples.
-    void setCorner(double f, bool snap, int delaySamples);
+    void setCorner (double f, bool snap, int delaySamples);
 
     // Called at each 64-sample grid point: counts a postponed corner down and
     // applies it when its time has come.
@@ -35,14 +36,14 @@ struct Butterworth4
     void flush();
 
     // One sample of channel c through both sections, each output rounded to float.
-    float tick(float x, int c = 0)
+    float tick (float x, int c = 0)
     {
-        const float y = static_cast<float>(first.tick(x, c));
-        return static_cast<float>(second.tick(y, c));
+        const float y = static_cast<float> (first.tick (x, c));
+        return static_cast<float> (second.tick (y, c));
     }
 
 private:
-    void apply(double f);
+    void apply (double f);
 };
 
 } // namespace tarnwick::space::engines

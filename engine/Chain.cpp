@@ -3,38 +3,40 @@
 #include <algorithm>
 #include <cmath>
 
-namespace tarnwick::space::solvane {
+namespace tarnwick::space::solvane
+{
 
-namespace {
+namespace
+{
 constexpr double kWetTrim = 0.28840315031266056; // -10.8 dB
 constexpr float kOutputFloor = 0.06309573f;      // -24 dB
 constexpr float kGainEpsilon = 1e-6f;
 constexpr float kDuckEpsilon = 1e-4f;
 
-float finiteOr(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
-float finiteOrZero(float v) { return std::isfinite(v) ? v : 0.0f; }
-double square(float v) { return static_cast<double>(v) * static_cast<double>(v); }
+float finiteOr (float v, float fallback) { return std::isfinite (v) ? v : fallback; }
+float finiteOrZero (float v) { return std::isfinite (v) ? v : 0.0f; }
+double square (float v) { return static_cast<double> (v) * static_cast<double> (v); }
 } // namespace
 
 Chain::Chain() = default;
 
-void Chain::prepare(double rate, int block)
+void Chain::prepare (double rate, int block)
 {
     sampleRate = rate;
     maxBlock = block < 2 ? 1 : block;
-    engine.prepare(rate);
+    engine.prepare (rate);
 
-    for (std::vector<float>* buffer : {&rawL, &rawR, &engineOutL, &engineOutR, &engineInL, &engineInR})
-        buffer->assign(static_cast<size_t>(maxBlock), 0.0f);
+    for (std::vector<float>* buffer : { &rawL, &rawR, &engineOutL, &engineOutR, &engineInL, &engineInR })
+        buffer->assign (static_cast<size_t> (maxBlock), 0.0f);
 
-    freeze.prepare(rate);
-    smoothCoeff = static_cast<float>(1.0 - std::exp(-1.0 / (0.008 * rate)));
-    duck.prepare(rate);
+    freeze.prepare (rate);
+    smoothCoeff = static_cast<float> (1.0 - std::exp (-1.0 / (0.008 * rate)));
+    duck.prepare (rate);
 
-    applied = ChainParams{};
+    applied = ChainParams {};
     prepared = true;
     snapNext = true;
-    apply(applied, true);
+    apply (applied, true);
 
     engine.reset();
 
@@ -42,35 +44,35 @@ void Chain::prepare(double rate, int block)
     engineGain = 1.0f;
     engineRamp = Steady;
     rampCountdown = 0;
-    last = Readings{};
+    last = Readings {};
 }
 
-ChainParams Chain::sanitised(const ChainParams& p, const ChainParams& fallback)
+ChainParams Chain::sanitised (const ChainParams& p, const ChainParams& fallback)
 {
     ChainParams s = p;
-    s.amount = finiteOr(p.amount, fallback.amount);
-    s.decay = finiteOr(p.decay, fallback.decay);
-    s.tone = finiteOr(p.tone, fallback.tone);
-    s.mix = finiteOr(p.mix, fallback.mix);
-    s.output = finiteOr(p.output, fallback.output);
-    s.predelay = finiteOr(p.predelay, fallback.predelay);
-    s.bloom = finiteOr(p.bloom, fallback.bloom);
-    s.density = finiteOr(p.density, fallback.density);
-    s.mod = finiteOr(p.mod, fallback.mod);
-    s.lowcut = finiteOr(p.lowcut, fallback.lowcut);
-    s.voiceBLevel = finiteOr(p.voiceBLevel, fallback.voiceBLevel);
-    s.duck = finiteOr(p.duck, fallback.duck);
+    s.amount = finiteOr (p.amount, fallback.amount);
+    s.decay = finiteOr (p.decay, fallback.decay);
+    s.tone = finiteOr (p.tone, fallback.tone);
+    s.mix = finiteOr (p.mix, fallback.mix);
+    s.output = finiteOr (p.output, fallback.output);
+    s.predelay = finiteOr (p.predelay, fallback.predelay);
+    s.bloom = finiteOr (p.bloom, fallback.bloom);
+    s.density = finiteOr (p.density, fallback.density);
+    s.mod = finiteOr (p.mod, fallback.mod);
+    s.lowcut = finiteOr (p.lowcut, fallback.lowcut);
+    s.voiceBLevel = finiteOr (p.voiceBLevel, fallback.voiceBLevel);
+    s.duck = finiteOr (p.duck, fallback.duck);
     return s;
 }
 
-void Chain::apply(const ChainParams& p, bool snap)
+void Chain::apply (const ChainParams& p, bool snap)
 {
     engines::Knobs knobs;
     knobs.predelay = p.predelay;
     knobs.lowcut = p.lowcut;
     knobs.tone = p.tone;
-    knobs.density = static_cast<double>(p.density) / 100.0;
-    knobs.mod = static_cast<double>(p.mod) / 100.0;
+    knobs.density = static_cast<double> (p.density) / 100.0;
+    knobs.mod = static_cast<double> (p.mod) / 100.0;
     knobs.lowcutSlope = 12;
     knobs.highcut = 20000.0;
     knobs.highcutSlope = 6;
@@ -84,27 +86,27 @@ void Chain::apply(const ChainParams& p, bool snap)
     own.bloom = p.bloom;
 
     const bool engineChanged = p.amount != applied.amount || p.interval != applied.interval
-        || p.decay != applied.decay || p.tone != applied.tone || p.predelay != applied.predelay
-        || p.bloom != applied.bloom || p.density != applied.density || p.mod != applied.mod
-        || p.lowcut != applied.lowcut || p.voiceB != applied.voiceB
-        || p.voiceBLevel != applied.voiceBLevel;
+                               || p.decay != applied.decay || p.tone != applied.tone || p.predelay != applied.predelay
+                               || p.bloom != applied.bloom || p.density != applied.density || p.mod != applied.mod
+                               || p.lowcut != applied.lowcut || p.voiceB != applied.voiceB
+                               || p.voiceBLevel != applied.voiceBLevel;
     if (snap)
     {
         engine.snap = true;
-        engine.setKnobs(knobs, p.decay, own);
+        engine.setKnobs (knobs, p.decay, own);
     }
     else if (engineChanged)
-        engine.setKnobs(knobs, p.decay, own);
+        engine.setKnobs (knobs, p.decay, own);
 
-    const double r = std::clamp(static_cast<double>(p.mix) / 100.0, 0.0, 1.0);
-    dry.target = static_cast<float>(r <= 0.5 ? 1.0 : (1.0 - r) / r);
-    wet.target = static_cast<float>(r < 0.5 ? kWetTrim * r / (1.0 - r) : kWetTrim);
+    const double r = std::clamp (static_cast<double> (p.mix) / 100.0, 0.0, 1.0);
+    dry.target = static_cast<float> (r <= 0.5 ? 1.0 : (1.0 - r) / r);
+    wet.target = static_cast<float> (r < 0.5 ? kWetTrim * r / (1.0 - r) : kWetTrim);
     out.target = p.output < -24.0f
-        ? kOutputFloor
-        : static_cast<float>(std::pow(10.0, std::min(static_cast<double>(p.output), 12.0) / 20.0));
+                     ? kOutputFloor
+                     : static_cast<float> (std::pow (10.0, std::min (static_cast<double> (p.output), 12.0) / 20.0));
     bypassMix.target = p.bypass ? 1.0f : 0.0f;
-    duckAmount.target = static_cast<float>(std::clamp(static_cast<double>(p.duck) / 100.0, 0.0, 1.0));
-    freeze.setReleaseTime(p.decay);
+    duckAmount.target = static_cast<float> (std::clamp (static_cast<double> (p.duck) / 100.0, 0.0, 1.0));
+    freeze.setReleaseTime (p.decay);
 
     if (snap)
     {
@@ -117,7 +119,7 @@ void Chain::apply(const ChainParams& p, bool snap)
     applied = p;
 }
 
-void Chain::press(bool on)
+void Chain::press (bool on)
 {
     frozen = on;
     if (on)
@@ -126,7 +128,7 @@ void Chain::press(bool on)
         // The live engine fades out from where it is and restarts from silence,
         // so what is played while frozen rings over the held cloud.
         engineRamp = Closing;
-        rampCountdown = std::max(1, static_cast<int>(std::lroundf(static_cast<float>(freeze.sizes().fadeLength) * engineGain)));
+        rampCountdown = std::max (1, static_cast<int> (std::lroundf (static_cast<float> (freeze.sizes().fadeLength) * engineGain)));
     }
     else
     {
@@ -136,38 +138,38 @@ void Chain::press(bool on)
     }
 }
 
-void Chain::process(const ChainParams& params, float* left, float* right, int n)
+void Chain::process (const ChainParams& params, float* left, float* right, int n)
 {
-    last = Readings{};
-    if (n <= 0 || left == nullptr || !prepared)
+    last = Readings {};
+    if (n <= 0 || left == nullptr || ! prepared)
         return;
 
-    const ChainParams p = sanitised(params, applied);
-    apply(p, snapNext);
+    const ChainParams p = sanitised (params, applied);
+    apply (p, snapNext);
     snapNext = false;
     if (p.freeze != frozen)
-        press(p.freeze);
+        press (p.freeze);
 
     Sums sums;
     for (int done = 0; done < n;)
     {
-        int len = std::min(n - done, maxBlock);
+        int len = std::min (n - done, maxBlock);
         if (engineRamp == Closing)
-            len = std::min(len, rampCountdown); // the engine is reset exactly when its fade ends
-        runSubBlock(left + done, right != nullptr ? right + done : nullptr, len, sums);
+            len = std::min (len, rampCountdown); // the engine is reset exactly when its fade ends
+        runSubBlock (left + done, right != nullptr ? right + done : nullptr, len, sums);
         done += len;
     }
 
-    last.inputRms = static_cast<float>(std::sqrt(sums.input / n));
-    last.wetRms = static_cast<float>(std::sqrt(sums.wet / (2.0 * n)));
-    last.engineRmsA = static_cast<float>(std::sqrt(sums.feedback / n));
-    last.engineRmsB = static_cast<float>(std::sqrt(sums.voiceB / n));
+    last.inputRms = static_cast<float> (std::sqrt (sums.input / n));
+    last.wetRms = static_cast<float> (std::sqrt (sums.wet / (2.0 * n)));
+    last.engineRmsA = static_cast<float> (std::sqrt (sums.feedback / n));
+    last.engineRmsB = static_cast<float> (std::sqrt (sums.voiceB / n));
     last.duckDb = sums.duckDb;
     last.frozen = frozen;
-    last.grainRms = static_cast<float>(std::sqrt(sums.grain / (2.0 * n)));
+    last.grainRms = static_cast<float> (std::sqrt (sums.grain / (2.0 * n)));
 }
 
-void Chain::runSubBlock(float* left, float* right, int n, Sums& sums)
+void Chain::runSubBlock (float* left, float* right, int n, Sums& sums)
 {
     for (int i = 0; i < n; ++i)
     {
@@ -175,19 +177,19 @@ void Chain::runSubBlock(float* left, float* right, int n, Sums& sums)
         const float r = right != nullptr ? right[i] : l;
         rawL[i] = l;
         rawR[i] = r;
-        engineInL[i] = finiteOrZero(l);
-        engineInR[i] = finiteOrZero(r);
+        engineInL[i] = finiteOrZero (l);
+        engineInR[i] = finiteOrZero (r);
     }
 
-    engine.run(engineInL.data(), engineInR.data(), engineOutL.data(), engineOutR.data(), n);
+    engine.run (engineInL.data(), engineInR.data(), engineOutL.data(), engineOutR.data(), n);
 
     // From here on the engine's output buffers carry the wet signal.
-    if (!frozen)
-        freeze.capture(engineOutL.data(), engineOutR.data(), n);
-    rampLive(n);
-    sums.grain += freeze.addInto(engineOutL.data(), engineOutR.data(), n);
-    duckWet(n, sums);
-    mix(left, right, n);
+    if (! frozen)
+        freeze.capture (engineOutL.data(), engineOutR.data(), n);
+    rampLive (n);
+    sums.grain += freeze.addInto (engineOutL.data(), engineOutR.data(), n);
+    duckWet (n, sums);
+    mix (left, right, n);
 
     if (engineRamp == Closing && rampCountdown == 0)
     {
@@ -196,12 +198,12 @@ void Chain::runSubBlock(float* left, float* right, int n, Sums& sums)
         engineRamp = Steady;
     }
 
-    sums.input += square(engine.inputRms) * n;
-    sums.feedback += square(engine.feedbackRms) * n;
-    sums.voiceB += square(engine.voiceBRms) * n;
+    sums.input += square (engine.inputRms) * n;
+    sums.feedback += square (engine.feedbackRms) * n;
+    sums.voiceB += square (engine.voiceBRms) * n;
 }
 
-void Chain::rampLive(int n)
+void Chain::rampLive (int n)
 {
     float* eL = engineOutL.data();
     float* eR = engineOutR.data();
@@ -211,14 +213,14 @@ void Chain::rampLive(int n)
         for (int i = 0; i < n; ++i)
         {
             const int before = rampCountdown--;
-            engineGain = before >= 2 ? static_cast<float>(rampCountdown) / static_cast<float>(fadeLength) : 0.0f;
+            engineGain = before >= 2 ? static_cast<float> (rampCountdown) / static_cast<float> (fadeLength) : 0.0f;
             eL[i] *= engineGain;
             eR[i] *= engineGain;
         }
     }
     else if (engineRamp == Opening)
     {
-        const float rise = 1.0f / static_cast<float>(fadeLength);
+        const float rise = 1.0f / static_cast<float> (fadeLength);
         for (int i = 0; i < n && engineRamp == Opening; ++i)
         {
             engineGain += rise;
@@ -233,7 +235,7 @@ void Chain::rampLive(int n)
     }
 }
 
-void Chain::duckWet(int n, Sums& sums)
+void Chain::duckWet (int n, Sums& sums)
 {
     // Local copies of the per-sample state keep it in registers.
     const float* xL = engineInL.data();
@@ -247,16 +249,16 @@ void Chain::duckWet(int n, Sums& sums)
 
     for (int i = 0; i < n; ++i)
     {
-        detector.detect(std::max(std::fabs(xL[i]), std::fabs(xR[i])));
-        amount.step(smoothCoeff, kDuckEpsilon);
+        detector.detect (std::max (std::fabs (xL[i]), std::fabs (xR[i])));
+        amount.step (smoothCoeff, kDuckEpsilon);
         if (amount.current != 0.0f)
         {
-            const DuckDetector::Cut cut = detector.cut(amount.current);
+            const DuckDetector::Cut cut = detector.cut (amount.current);
             wL[i] *= cut.gain;
             wR[i] *= cut.gain;
-            duckDb = std::min(duckDb, cut.db);
+            duckDb = std::min (duckDb, cut.db);
         }
-        wetSum += square(wL[i]) + square(wR[i]);
+        wetSum += square (wL[i]) + square (wR[i]);
     }
 
     duck = detector;
@@ -265,7 +267,7 @@ void Chain::duckWet(int n, Sums& sums)
     sums.duckDb = duckDb;
 }
 
-void Chain::mix(float* left, float* right, int n)
+void Chain::mix (float* left, float* right, int n)
 {
     const float* xL = engineInL.data();
     const float* xR = engineInR.data();
@@ -278,12 +280,12 @@ void Chain::mix(float* left, float* right, int n)
     float* outR = right != nullptr ? right : rawR.data();
 
     const bool steady = dry.current == dry.target && wet.current == wet.target && out.current == out.target
-        && bypassMix.current == bypassMix.target;
+                        && bypassMix.current == bypassMix.target;
     if (steady && bypassMix.current == 1.0f)
     {
-        std::copy_n(rL, n, left);
+        std::copy_n (rL, n, left);
         if (right != nullptr)
-            std::copy_n(rR, n, right);
+            std::copy_n (rR, n, right);
         return;
     }
     if (steady && bypassMix.current == 0.0f)
@@ -309,10 +311,10 @@ void Chain::mix(float* left, float* right, int n)
     Smoothed d = dry, w = wet, o = out, b = bypassMix;
     for (int i = 0; i < n; ++i)
     {
-        d.step(smoothCoeff, kGainEpsilon);
-        w.step(smoothCoeff, kGainEpsilon);
-        o.step(smoothCoeff, kGainEpsilon);
-        b.step(smoothCoeff, kGainEpsilon);
+        d.step (smoothCoeff, kGainEpsilon);
+        w.step (smoothCoeff, kGainEpsilon);
+        o.step (smoothCoeff, kGainEpsilon);
+        b.step (smoothCoeff, kGainEpsilon);
 
         float yL = d.current * xL[i];
         float yR = d.current * xR[i];

@@ -8,7 +8,8 @@
 
 #include <vector>
 
-namespace tarnwick::space::solvane {
+namespace tarnwick::space::solvane
+{
 
 // The whole effect as the processor sees it: one block's parameter record and
 // a stereo or mono block in, processed in place. Around the feedback engine it
@@ -46,17 +47,17 @@ public:
 
     // Sizes and clears everything and starts from silence with the default
     // record; the next process call snaps to its own record.
-    void prepare(double sampleRate, int maxBlock);
+    void prepare (double sampleRate, int maxBlock);
 
     // Processes n samples in place; right null means mono (the left input feeds
     // both sides and only the left output is written).
-    void process(const ChainParams& params, float* left, float* right, int n);
+    void process (const ChainParams& params, float* left, float* right, int n);
 
     // Turns a sanitised record into engine settings and gain targets.
-    void apply(const ChainParams& params, bool snap);
+    void apply (const ChainParams& params, bool snap);
 
     // The freeze switch's edge.
-    void press(bool on);
+    void press (bool on);
 
     const Readings& readings() const { return last; }
 
@@ -80,11 +81,11 @@ private:
         float duckDb = 0.0f;
     };
 
-    static ChainParams sanitised(const ChainParams& params, const ChainParams& fallback);
-    void runSubBlock(float* left, float* right, int n, Sums& sums);
-    void rampLive(int n);
-    void duckWet(int n, Sums& sums);
-    void mix(float* left, float* right, int n);
+    static ChainParams sanitised (const ChainParams& params, const ChainParams& fallback);
+    void runSubBlock (float* left, float* right, int n, Sums& sums);
+    void rampLive (int n);
+    void duckWet (int n, Sums& sums);
+    void mix (float* left, float* right, int n);
 
     engines::Solvane engine;
     double sampleRate = 48000.0;
@@ -94,17 +95,17 @@ private:
     std::vector<float> rawL, rawR, engineOutL, engineOutR, engineInL, engineInR;
     ChainParams applied;
     float smoothCoeff = 0.0f;
-    Smoothed dry{1.0f, 1.0f};
-    Smoothed wet{0.0f, 0.0f};
-    Smoothed out{1.0f, 1.0f};
-    Smoothed bypassMix{0.0f, 0.0f};
+    Smoothed dry { 1.0f, 1.0f };
+    Smoothed wet { 0.0f, 0.0f };
+    Smoothed out { 1.0f, 1.0f };
+    Smoothed bypassMix { 0.0f, 0.0f };
     FreezeGrains freeze;
     bool frozen = false;
     float engineGain = 1.0f;
     Ramp engineRamp = Steady;
     int rampCountdown = 0;
     DuckDetector duck;
-    Smoothed duckAmount{0.0f, 0.0f};
+    Smoothed duckAmount { 0.0f, 0.0f };
     Readings last;
 };
 

@@ -5,16 +5,17 @@
 
 // Hot loops compiled for the wider vector units too, chosen at run time. No target
 // here turns on FMA, so every version gives the same bits.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__linux__)
-#define SOLVANE_WIDE __attribute__((target_clones("avx512f", "avx2", "default")))
+#if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__) && defined(__linux__)
+#define SOLVANE_WIDE __attribute__ ((target_clones ("avx512f", "avx2", "default")))
 #else
 #define SOLVANE_WIDE
 #endif
 
-namespace tarnwick::space::engines {
+namespace tarnwick::space::engines
+{
 
 // The smallest power of two that is at least n: the size of a masked delay line.
-inline uint32_t powerOfTwoAtLeast(double n)
+inline uint32_t powerOfTwoAtLeast (double n)
 {
     uint32_t size = 1;
     while (size < n)
@@ -23,18 +24,18 @@ inline uint32_t powerOfTwoAtLeast(double n)
 }
 
 // Values below 1e-15 in magnitude are stored as 0 in every line and state.
-inline float flushTiny(float v)
+inline float flushTiny (float v)
 {
-    return std::fabs(v) < 1e-15f ? 0.0f : v;
+    return std::fabs (v) < 1e-15f ? 0.0f : v;
 }
 
 // dst = src with values below 1e-15 stored as 0 (the two must not overlap).
-inline void flushCopy(float* __restrict dst, const float* __restrict src, int n)
+inline void flushCopy (float* __restrict dst, const float* __restrict src, int n)
 {
     for (int i = 0; i < n; ++i)
     {
         const float v = src[i];
-        dst[i] = std::fabs(v) < 1e-15f ? 0.0f : v;
+        dst[i] = std::fabs (v) < 1e-15f ? 0.0f : v;
     }
 }
 

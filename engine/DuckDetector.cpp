@@ -2,14 +2,15 @@
 
 #include <cmath>
 
-namespace tarnwick::space::solvane {
-
-void DuckDetector::prepare(double sampleRate)
+namespace tarnwick::space::solvane
 {
-    peakFall = static_cast<float>(std::pow(10.0, -0.15 / sampleRate));
-    attack = static_cast<float>(1.0 - std::exp(-1.0 / (0.005 * sampleRate)));
-    release = static_cast<float>(1.0 - std::exp(-1.0 / (0.4 * sampleRate)));
-    holdLength = static_cast<int>(std::lround(0.08 * sampleRate));
+
+void DuckDetector::prepare (double sampleRate)
+{
+    peakFall = static_cast<float> (std::pow (10.0, -0.15 / sampleRate));
+    attack = static_cast<float> (1.0 - std::exp (-1.0 / (0.005 * sampleRate)));
+    release = static_cast<float> (1.0 - std::exp (-1.0 / (0.4 * sampleRate)));
+    holdLength = static_cast<int> (std::lround (0.08 * sampleRate));
     reset();
 }
 

@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-namespace tarnwick::space::solvane {
+namespace tarnwick::space::solvane
+{
 
 // Follows the player's input level so the wet signal can step aside while the
 // player plays: a peak follower that falls 3 dB a second sets a threshold 15 dB
@@ -11,13 +12,13 @@ namespace tarnwick::space::solvane {
 class DuckDetector
 {
 public:
-    static constexpr float kFloor = 0.001f;                // lowest threshold
-    static constexpr float kUnderPeak = 0.17782794f;       // -15 dB
-    static constexpr float kDeepestCutDb = -24.0f;         // at full amount
+    static constexpr float kFloor = 0.001f;          // lowest threshold
+    static constexpr float kUnderPeak = 0.17782794f; // -15 dB
+    static constexpr float kDeepestCutDb = -24.0f;   // at full amount
     static constexpr float kSmallestNormal = 1.1754944e-38f;
 
     // Derives the coefficients and the hold length for the sample rate and clears the state.
-    void prepare(double sampleRate);
+    void prepare (double sampleRate);
 
     // Back to silence: envelope and peak 0, threshold at the floor, no hold.
     void reset();
@@ -25,10 +26,10 @@ public:
     // One sample of the input's peak magnitude (max of |left|, |right|). Written
     // with selects rather than branches: the comparisons follow the signal and
     // would be guessed wrong half the time.
-    void detect(float p)
+    void detect (float p)
     {
         peak = p > peak ? p : peak * peakFall;
-        threshold = maxOf(kFloor, peak * kUnderPeak);
+        threshold = maxOf (kFloor, peak * kUnderPeak);
 
         // Rising: attack and restart the hold. Falling: stay while the hold runs
         // (a step of 0 leaves the envelope exactly where it is), then release.
@@ -39,8 +40,8 @@ public:
 
         const float ceiling = 10.0f * threshold;
         envelope = envelope > ceiling ? ceiling : envelope;
-        envelope = std::fabs(envelope) < kSmallestNormal ? 0.0f : envelope;
-        peak = std::fabs(peak) < kSmallestNormal ? 0.0f : peak;
+        envelope = std::fabs (envelope) < kSmallestNormal ? 0.0f : envelope;
+        peak = std::fabs (peak) < kSmallestNormal ? 0.0f : peak;
     }
 
     struct Cut
@@ -51,7 +52,7 @@ public:
 
     // The cut for a duck amount of 0..1 at the present envelope: none at or
     // under the threshold, down to -24 dB x amount once 20 dB over it.
-    Cut cut(float amount) const;
+    Cut cut (float amount) const;
 
     float envelopeLevel() const { return envelope; }
     float peakLevel() const { return peak; }
@@ -62,7 +63,7 @@ private:
     static constexpr float kLog10Of2 = 0.30102999566398120f;
     static constexpr float kLog2Of10Over20 = 0.16609640474436813f;
 
-    static float maxOf(float a, float b) { return a > b ? a : b; }
+    static float maxOf (float a, float b) { return a > b ? a : b; }
 
     float envelope = 0.0f;
     float peak = 0.0f;
@@ -74,7 +75,7 @@ private:
     int holdLength = 0;
 };
 
-inline DuckDetector::Cut DuckDetector::cut(float amount) const
+inline DuckDetector::Cut DuckDetector::cut (float amount) const
 {
     // The level over the threshold in decades (20 dB), clamped to 0..1. The
     // logarithm is taken only between the two clamps, and the power only when
@@ -91,11 +92,11 @@ inline DuckDetector::Cut DuckDetector::cut(float amount) const
     {
         // log10 through log2 (and below the power of ten through exp2): the maths
         // library computes those several times faster, equal to float precision.
-        const float decades = std::log2(ratio) * kLog10Of2;
+        const float decades = std::log2 (ratio) * kLog10Of2;
         over = decades < 1.0f ? decades : 1.0f;
     }
     c.db = over * (amount * kDeepestCutDb);
-    c.gain = std::exp2(c.db * kLog2Of10Over20); // 10^(db / 20)
+    c.gain = std::exp2 (c.db * kLog2Of10Over20); // 10^(db / 20)
     return c;
 }
 

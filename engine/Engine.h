@@ -1,6 +1,7 @@
 #pragma once
 
-namespace tarnwick::space::engines {
+namespace tarnwick::space::engines
+{
 
 // Abstract base of the reverb engines: a stereo processor that can be silenced
 // without losing its settings. Used from one thread at a time.
@@ -13,7 +14,7 @@ public:
     virtual void reset() = 0;
 
     // Processes n samples from the two inputs into the two outputs.
-    virtual void run(const float* inL, const float* inR, float* outL, float* outR, int n) = 0;
+    virtual void run (const float* inL, const float* inR, float* outL, float* outR, int n) = 0;
 };
 
 } // namespace tarnwick::space::engines

@@ -3,52 +3,54 @@
 #include <algorithm>
 #include <cmath>
 
-namespace tarnwick::space::solvane {
+namespace tarnwick::space::solvane
+{
 
-namespace {
+namespace
+{
 constexpr double kPi = 3.14159265358979323846;
 constexpr float kSilentLevel = 1e-4f;
 } // namespace
 
-FreezeGrains::Sizes FreezeGrains::sizesFor(double sampleRate)
+FreezeGrains::Sizes FreezeGrains::sizesFor (double sampleRate)
 {
     Sizes s;
-    const long capture = std::lround(1.2 * sampleRate);
-    s.captureLength = capture < 3 ? 2 : static_cast<int>(capture);
-    const long grain = std::min(static_cast<long>(s.captureLength), std::lround(0.36 * sampleRate));
-    s.grainLength = grain < 3 ? 2 : static_cast<int>(grain);
-    const long fade = std::lround(0.03 * sampleRate);
-    s.fadeLength = fade < 2 ? 1 : static_cast<int>(fade);
+    const long capture = std::lround (1.2 * sampleRate);
+    s.captureLength = capture < 3 ? 2 : static_cast<int> (capture);
+    const long grain = std::min (static_cast<long> (s.captureLength), std::lround (0.36 * sampleRate));
+    s.grainLength = grain < 3 ? 2 : static_cast<int> (grain);
+    const long fade = std::lround (0.03 * sampleRate);
+    s.fadeLength = fade < 2 ? 1 : static_cast<int> (fade);
     uint32_t ring = 1;
-    while (ring <= static_cast<uint32_t>(s.captureLength))
+    while (ring <= static_cast<uint32_t> (s.captureLength))
         ring <<= 1;
     s.ringSize = ring;
     return s;
 }
 
-void FreezeGrains::prepare(double rate)
+void FreezeGrains::prepare (double rate)
 {
     sampleRate = rate;
-    size = sizesFor(rate);
+    size = sizesFor (rate);
     ringMask = size.ringSize - 1;
-    ringL.assign(size.ringSize, 0.0f);
-    ringR.assign(size.ringSize, 0.0f);
+    ringL.assign (size.ringSize, 0.0f);
+    ringR.assign (size.ringSize, 0.0f);
     for (FreezeVoice& v : voices)
     {
-        v.left.assign(static_cast<size_t>(size.captureLength), 0.0f);
-        v.right.assign(static_cast<size_t>(size.captureLength), 0.0f);
+        v.left.assign (static_cast<size_t> (size.captureLength), 0.0f);
+        v.right.assign (static_cast<size_t> (size.captureLength), 0.0f);
     }
-    window.assign(static_cast<size_t>(size.grainLength), 0.0f);
+    window.assign (static_cast<size_t> (size.grainLength), 0.0f);
     for (int i = 1; i < size.grainLength; ++i)
-        window[static_cast<size_t>(i)] = static_cast<float>(std::sin(kPi * i / size.grainLength));
-    fadeStep = 1.0f / static_cast<float>(size.fadeLength);
+        window[static_cast<size_t> (i)] = static_cast<float> (std::sin (kPi * i / size.grainLength));
+    fadeStep = 1.0f / static_cast<float> (size.fadeLength);
     reset();
 }
 
 void FreezeGrains::reset()
 {
-    std::fill(ringL.begin(), ringL.end(), 0.0f);
-    std::fill(ringR.begin(), ringR.end(), 0.0f);
+    std::fill (ringL.begin(), ringL.end(), 0.0f);
+    std::fill (ringR.begin(), ringR.end(), 0.0f);
     ringCount = 0;
     current = 0;
     for (FreezeVoice& v : voices)
@@ -62,13 +64,13 @@ void FreezeGrains::reset()
     rng = kSeed;
 }
 
-void FreezeGrains::setReleaseTime(double seconds)
+void FreezeGrains::setReleaseTime (double seconds)
 {
-    const double t = std::clamp(seconds, 0.25, 10.0);
-    freezeDecay = static_cast<float>(std::pow(10.0, -3.0 / (t * sampleRate)));
+    const double t = std::clamp (seconds, 0.25, 10.0);
+    freezeDecay = static_cast<float> (std::pow (10.0, -3.0 / (t * sampleRate)));
 }
 
-void FreezeGrains::capture(const float* left, const float* right, int n)
+void FreezeGrains::capture (const float* left, const float* right, int n)
 {
     for (int i = 0; i < n; ++i)
     {
@@ -91,8 +93,8 @@ uint32_t FreezeGrains::nextRandom()
 
 int FreezeGrains::randomOffset()
 {
-    const uint32_t span = static_cast<uint32_t>(size.captureLength - size.grainLength + 1);
-    return static_cast<int>(nextRandom() % span);
+    const uint32_t span = static_cast<uint32_t> (size.captureLength - size.grainLength + 1);
+    return static_cast<int> (nextRandom() % span);
 }
 
 void FreezeGrains::hold()
@@ -101,19 +103,19 @@ void FreezeGrains::hold()
     if (old.state != FreezeVoice::Idle)
     {
         old.state = FreezeVoice::FadeOut;
-        old.step = old.level / static_cast<float>(size.fadeLength);
+        old.step = old.level / static_cast<float> (size.fadeLength);
     }
 
     current = 1 - current;
     FreezeVoice& v = voices[current];
     // The last captureLength samples, oldest first: up to two stretches of the ring.
-    const size_t start = (ringCount - static_cast<uint32_t>(size.captureLength)) & ringMask;
-    const size_t length = static_cast<size_t>(size.captureLength);
-    const size_t first = std::min(length, static_cast<size_t>(size.ringSize) - start);
-    std::copy_n(ringL.begin() + static_cast<std::ptrdiff_t>(start), first, v.left.begin());
-    std::copy_n(ringR.begin() + static_cast<std::ptrdiff_t>(start), first, v.right.begin());
-    std::copy_n(ringL.begin(), length - first, v.left.begin() + static_cast<std::ptrdiff_t>(first));
-    std::copy_n(ringR.begin(), length - first, v.right.begin() + static_cast<std::ptrdiff_t>(first));
+    const size_t start = (ringCount - static_cast<uint32_t> (size.captureLength)) & ringMask;
+    const size_t length = static_cast<size_t> (size.captureLength);
+    const size_t first = std::min (length, static_cast<size_t> (size.ringSize) - start);
+    std::copy_n (ringL.begin() + static_cast<std::ptrdiff_t> (start), first, v.left.begin());
+    std::copy_n (ringR.begin() + static_cast<std::ptrdiff_t> (start), first, v.right.begin());
+    std::copy_n (ringL.begin(), length - first, v.left.begin() + static_cast<std::ptrdiff_t> (first));
+    std::copy_n (ringR.begin(), length - first, v.right.begin() + static_cast<std::ptrdiff_t> (first));
     v.offset[0] = randomOffset();
     v.offset[1] = randomOffset();
     v.pos[0] = 0;
@@ -129,9 +131,9 @@ void FreezeGrains::release()
         v.state = FreezeVoice::Release;
 }
 
-double FreezeGrains::addInto(float* left, float* right, int n)
+double FreezeGrains::addInto (float* left, float* right, int n)
 {
-    if (!sounding())
+    if (! sounding())
         return 0.0;
 
     const float* win = window.data();
@@ -145,34 +147,34 @@ double FreezeGrains::addInto(float* left, float* right, int n)
         {
             switch (v.state)
             {
-            case FreezeVoice::Idle:
-                continue;
-            case FreezeVoice::FadeIn:
-                v.level += fadeStep;
-                if (v.level >= 1.0f)
-                {
-                    v.level = 1.0f;
-                    v.state = FreezeVoice::Hold;
-                }
-                break;
-            case FreezeVoice::Hold:
-                break;
-            case FreezeVoice::Release:
-                v.level *= freezeDecay;
-                if (v.level < kSilentLevel)
-                {
-                    v.level = 0.0f;
-                    v.state = FreezeVoice::Idle;
-                }
-                break;
-            case FreezeVoice::FadeOut:
-                v.level -= v.step;
-                if (v.level <= 0.0f)
-                {
-                    v.level = 0.0f;
-                    v.state = FreezeVoice::Idle;
-                }
-                break;
+                case FreezeVoice::Idle:
+                    continue;
+                case FreezeVoice::FadeIn:
+                    v.level += fadeStep;
+                    if (v.level >= 1.0f)
+                    {
+                        v.level = 1.0f;
+                        v.state = FreezeVoice::Hold;
+                    }
+                    break;
+                case FreezeVoice::Hold:
+                    break;
+                case FreezeVoice::Release:
+                    v.level *= freezeDecay;
+                    if (v.level < kSilentLevel)
+                    {
+                        v.level = 0.0f;
+                        v.state = FreezeVoice::Idle;
+                    }
+                    break;
+                case FreezeVoice::FadeOut:
+                    v.level -= v.step;
+                    if (v.level <= 0.0f)
+                    {
+                        v.level = 0.0f;
+                        v.state = FreezeVoice::Idle;
+                    }
+                    break;
             }
 
             float w[2], sL[2], sR[2];
@@ -180,8 +182,8 @@ double FreezeGrains::addInto(float* left, float* right, int n)
             {
                 const int at = v.offset[k] + v.pos[k];
                 w[k] = win[v.pos[k]];
-                sL[k] = v.left[static_cast<size_t>(at)];
-                sR[k] = v.right[static_cast<size_t>(at)];
+                sL[k] = v.left[static_cast<size_t> (at)];
+                sR[k] = v.right[static_cast<size_t> (at)];
                 if (++v.pos[k] == grain)
                 {
                     v.offset[k] = randomOffset();
@@ -193,7 +195,7 @@ double FreezeGrains::addInto(float* left, float* right, int n)
         }
         left[i] += gL;
         right[i] += gR;
-        sum += static_cast<double>(gL) * gL + static_cast<double>(gR) * gR;
+        sum += static_cast<double> (gL) * gL + static_cast<double> (gR) * gR;
     }
     return sum;
 }

@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-namespace tarnwick::space::solvane {
+namespace tarnwick::space::solvane
+{
 
 // One held cloud: a copy of the last capture and two grain readers that play
 // half-overlapping windowed grains from random places inside it.
@@ -19,8 +20,8 @@ struct FreezeVoice
     };
 
     std::vector<float> left, right; // the captured cloud
-    int offset[2] = {0, 0};         // start of each reader's grain inside the capture
-    int pos[2] = {0, 0};            // each reader's place inside its grain
+    int offset[2] = { 0, 0 };       // start of each reader's grain inside the capture
+    int pos[2] = { 0, 0 };          // each reader's place inside its grain
     float level = 0.0f;             // 0..1
     float step = 0.0f;              // per-sample fall of a fade-out
     State state = Idle;
@@ -39,19 +40,19 @@ public:
         uint32_t ringSize = 4; // smallest power of two above the capture
     };
 
-    static Sizes sizesFor(double sampleRate);
+    static Sizes sizesFor (double sampleRate);
 
     // Sizes every buffer for the sample rate, draws the grain window and clears the state.
-    void prepare(double sampleRate);
+    void prepare (double sampleRate);
 
     // Back to silence: rings, voices and the random generator restart.
     void reset();
 
     // A released voice falls by 60 dB in this time (clamped to 0.25..10 s).
-    void setReleaseTime(double seconds);
+    void setReleaseTime (double seconds);
 
     // Appends n samples of the live cloud to the capture ring.
-    void capture(const float* left, const float* right, int n);
+    void capture (const float* left, const float* right, int n);
 
     // Freeze pressed: the voice in use fades out and the other one takes the
     // last capture and fades in.
@@ -65,10 +66,10 @@ public:
 
     // Adds n samples of both voices' grains into left and right and returns
     // the sum of the grains' squares over both sides.
-    double addInto(float* left, float* right, int n);
+    double addInto (float* left, float* right, int n);
 
     const Sizes& sizes() const { return size; }
-    const FreezeVoice& voice(int i) const { return voices[i]; }
+    const FreezeVoice& voice (int i) const { return voices[i]; }
     int currentVoice() const { return current; }
     float releaseFactor() const { return freezeDecay; }
 

@@ -5,43 +5,46 @@
 #include <algorithm>
 #include <cmath>
 
-namespace tarnwick::space::engines {
-namespace {
+namespace tarnwick::space::engines
+{
+namespace
+{
 
 constexpr double kPi = 3.141592653589793;
 
 } // namespace
 
-void Front::prepare(double rate)
+void Front::prepare (double rate)
 {
     sampleRate = rate;
-    const uint32_t size = powerOfTwoAtLeast(std::ceil(0.1 * rate) + 10.0);
-    ring.assign(size, 0.0f);
+    const uint32_t size = powerOfTwoAtLeast (std::ceil (0.1 * rate) + 10.0);
+    ring.assign (size, 0.0f);
     mask = size - 1;
     writePos = 0;
-    hp12.prepare(rate, 1);
-    hp24a.prepare(rate, 1);
-    hp24b.prepare(rate, 1);
+    hp12.prepare (rate, 1);
+    hp24a.prepare (rate, 1);
+    hp24b.prepare (rate, 1);
     lowcut = -1.0;
-    slope.prepare(rate);
+    slope.prepare (rate);
     slope.index = 2;
     slope.settle();
 }
 
-void Front::set(double predelayMs, double lowcutHz, int slopeDb, bool snap)
+void Front::set (double predelayMs, double lowcutHz, int slopeDb, bool snap)
 {
-    delay = std::max(1L, std::lround(std::clamp(predelayMs, 0.0, 100.0) * 0.001 * sampleRate));
+    delay = std::max (1L, std::lround (std::clamp (predelayMs, 0.0, 100.0) * 0.001 * sampleRate));
     if (lowcutHz != lowcut)
     {
         lowcut = lowcutHz;
-        hp12.setHighPass(lowcutHz, kButterworth2K);
-        hp24a.setHighPass(lowcutHz, kButterworth4K1);
-        hp24b.setHighPass(lowcutHz, kButterworth4K2);
-        const double e = std::tan(kPi * std::min(0.45 * sampleRate, lowcutHz) / sampleRate);
-        onePole = static_cast<float>((1.0 - e) / (1.0 + e));
+        hp12.setHighPass (lowcutHz, kButterworth2K);
+        hp24a.setHighPass (lowcutHz, kButterworth4K1);
+        hp24b.setHighPass (lowcutHz, kButterworth4K2);
+        const double e = std::tan (kPi * std::min (0.45 * sampleRate, lowcutHz) / sampleRate);
+        onePole = static_cast<float> ((1.0 - e) / (1.0 + e));
     }
-    const int index = slopeDb == 6 ? 1 : slopeDb == 24 ? 3 : 2;
-    if (index == slope.index && !snap)
+    const int index = slopeDb == 6 ? 1 : slopeDb == 24 ? 3
+                                                       : 2;
+    if (index == slope.index && ! snap)
         return;
     slope.index = index;
     if (snap)
@@ -59,7 +62,7 @@ void Front::flushFilters()
 
 void Front::reset()
 {
-    std::fill(ring.begin(), ring.end(), 0.0f);
+    std::fill (ring.begin(), ring.end(), 0.0f);
     writePos = 0;
     hp12.clear();
     hp24a.clear();

@@ -9,7 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-namespace tarnwick::space::engines {
+namespace tarnwick::space::engines
+{
 
 // The hall's input stage: the mid of the two inputs through a pre-delay of at
 // least one sample, then a low cut of 6, 12 or 24 dB per octave, switched with
@@ -17,8 +18,8 @@ namespace tarnwick::space::engines {
 class Front
 {
 public:
-    void prepare(double sampleRate);
-    void set(double predelayMs, double lowcutHz, int slope, bool snap);
+    void prepare (double sampleRate);
+    void set (double predelayMs, double lowcutHz, int slope, bool snap);
     class Run;
     void flushFilters();
     void reset();
@@ -26,7 +27,7 @@ public:
     int delaySamples() const { return delay; }
 
 private:
-    std::vector<float> ring = std::vector<float>(16, 0.0f);
+    std::vector<float> ring = std::vector<float> (16, 0.0f);
     uint32_t mask = 15;
     uint32_t writePos = 0;
     int delay = 1;
@@ -43,34 +44,43 @@ private:
 class Front::Run
 {
 public:
-    explicit Run(Front& f)
-        : front(f), ring(f.ring.data()), mask(f.mask), writePos(f.writePos), delay(static_cast<uint32_t>(f.delay)),
-          onePole(f.onePole), lastIn(f.lastIn), lastOut(f.lastOut), hp24b(f.hp24b)
+    explicit Run (Front& f)
+        : front (f),
+          ring (f.ring.data()),
+          mask (f.mask),
+          writePos (f.writePos),
+          delay (static_cast<uint32_t> (f.delay)),
+          onePole (f.onePole),
+          lastIn (f.lastIn),
+          lastOut (f.lastOut),
+          hp24b (f.hp24b)
     {
-        pair.load(&f.hp12, &f.hp24a);
+        pair.load (&f.hp12, &f.hp24a);
     }
 
-    float tick(float left, float right)
+    float tick (float left, float right)
     {
         const float x = ring[(writePos - delay) & mask];
-        ring[writePos & mask] = flushTiny((left + right) * 0.5f);
+        ring[writePos & mask] = flushTiny ((left + right) * 0.5f);
         ++writePos;
 
         const float y6 = onePole * lastOut + (x - lastIn) * (1.0f + onePole) / 2.0f;
         lastIn = x;
-        lastOut = flushTiny(y6);
+        lastOut = flushTiny (y6);
         // The 12 dB section and the first 24 dB one hear the same sample: one vector.
-        const SvfLanes::Doubles both = pair.step(SvfLanes::Doubles{x, x});
-        const float y12 = static_cast<float>(both[0]);
-        const float stage = static_cast<float>(both[1]);
-        const float y24 = static_cast<float>(hp24b.tick(stage));
+        const SvfLanes::Doubles both = pair.step (SvfLanes::Doubles { x, x });
+        const float y12 = static_cast<float> (both[0]);
+        const float stage = static_cast<float> (both[1]);
+        const float y24 = static_cast<float> (hp24b.tick (stage));
         if (front.slope.settled) // the chosen output, without going through memory
         {
             const int index = front.slope.index;
-            return index == 0 ? x : index == 1 ? y6 : index == 2 ? y12 : y24;
+            return index == 0 ? x : index == 1 ? y6
+                                : index == 2   ? y12
+                                               : y24;
         }
-        const float outputs[4] = {x, y6, y12, y24};
-        return front.slope.out(outputs);
+        const float outputs[4] = { x, y6, y12, y24 };
+        return front.slope.out (outputs);
     }
 
     void end()
@@ -78,8 +88,8 @@ public:
         front.writePos = writePos;
         front.lastIn = lastIn;
         front.lastOut = lastOut;
-        pair.store(&front.hp12, &front.hp24a);
-        hp24b.store(front.hp24b);
+        pair.store (&front.hp12, &front.hp24a);
+        hp24b.store (front.hp24b);
     }
 
 private:

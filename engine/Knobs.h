@@ -1,6 +1,7 @@
 #pragma once
 
-namespace tarnwick::space::engines {
+namespace tarnwick::space::engines
+{
 
 // The hall's settings, as the engine hands them on.
 struct Knobs

@@ -8,85 +8,87 @@
 #include <cstring>
 #include <limits>
 
-namespace tarnwick::pitch {
-namespace {
-
-double ratioFor(double semitones)
+namespace tarnwick::pitch
 {
-    return semitones == 0.0 ? 1.0 : core::det::exp2(semitones / 12.0);
+namespace
+{
+
+double ratioFor (double semitones)
+{
+    return semitones == 0.0 ? 1.0 : core::det::exp2 (semitones / 12.0);
 }
 
 // Input as stored: 0 for non-finite and near-denormal values, limited to +-1e30.
-inline float cleanInput(float x)
+inline float cleanInput (float x)
 {
-    const double a = std::fabs(static_cast<double>(x));
-    if (!(a >= 1e-15 && a <= std::numeric_limits<float>::max()))
+    const double a = std::fabs (static_cast<double> (x));
+    if (! (a >= 1e-15 && a <= std::numeric_limits<float>::max()))
         return 0.0f;
-    return std::clamp(x, -1e30f, 1e30f);
+    return std::clamp (x, -1e30f, 1e30f);
 }
 
-inline double energyScore(double xx, double xy)
+inline double energyScore (double xx, double xy)
 {
-    return xx > 0.0 ? std::fabs(xy) * xy / xx : 0.0;
+    return xx > 0.0 ? std::fabs (xy) * xy / xx : 0.0;
 }
 
 // The smallest whole number of samples at or above a delay (delays are >= 4).
-inline int ceilDelay(double delay)
+inline int ceilDelay (double delay)
 {
-    const int j = static_cast<int>(delay);
+    const int j = static_cast<int> (delay);
     return j < delay ? j + 1 : j;
 }
 
 // A delay-line read at a delay: whole delays read one sample, others are
 // Catmull-Rom interpolated and kept within the four samples' range.
-inline float readLine(const float* b, uint32_t mask, uint32_t writeCount, double delay)
+inline float readLine (const float* b, uint32_t mask, uint32_t writeCount, double delay)
 {
-    const int j = ceilDelay(delay);
-    const float t = static_cast<float>(j - delay);
-    const uint32_t r = writeCount - static_cast<uint32_t>(j);
+    const int j = ceilDelay (delay);
+    const float t = static_cast<float> (j - delay);
+    const uint32_t r = writeCount - static_cast<uint32_t> (j);
     const float p1 = b[r & mask];
-    if (!(t > 0.0f))
+    if (! (t > 0.0f))
         return p1;
     const float p0 = b[(r - 1) & mask];
     const float p2 = b[(r + 1) & mask];
     const float p3 = b[(r + 2) & mask];
-    const float y = space::engines::catmullRomFloatStages(p0, p1, p2, p3, t);
-    const float lo = std::min(std::min(p0, p1), std::min(p2, p3));
-    const float hi = std::max(std::max(p0, p1), std::max(p2, p3));
-    return std::clamp(y, lo, hi);
+    const float y = space::engines::catmullRomFloatStages (p0, p1, p2, p3, t);
+    const float lo = std::min (std::min (p0, p1), std::min (p2, p3));
+    const float hi = std::max (std::max (p0, p1), std::max (p2, p3));
+    return std::clamp (y, lo, hi);
 }
 
 // Weight of the new read during a fade (smoothstep of fadePos / fadeLength).
-inline float fadeWeight(int fadePos, int fadeLength)
+inline float fadeWeight (int fadePos, int fadeLength)
 {
-    const float f = static_cast<float>(fadePos) / static_cast<float>(fadeLength);
+    const float f = static_cast<float> (fadePos) / static_cast<float> (fadeLength);
     return f * f * (3.0f - 2.0f * f);
 }
 
-inline float cleanOutput(float y)
+inline float cleanOutput (float y)
 {
-    return std::fabs(static_cast<double>(y)) < 1e-15 ? 0.0f : y;
+    return std::fabs (static_cast<double> (y)) < 1e-15 ? 0.0f : y;
 }
 
 } // namespace
 
-bool PitchShifter::prepare(double rate, int blockSize, int numChannels)
+bool PitchShifter::prepare (double rate, int blockSize, int numChannels)
 {
-    if (!(rate >= 8000.0 && rate <= 768000.0) || blockSize <= 0 || numChannels < 1 || numChannels > kMaxChannels)
+    if (! (rate >= 8000.0 && rate <= 768000.0) || blockSize <= 0 || numChannels < 1 || numChannels > kMaxChannels)
         return false;
 
     sampleRate = rate;
     maxBlock = blockSize;
     channels = numChannels;
 
-    window = static_cast<int>(0.05 * rate + 0.5);
-    span = static_cast<int>(0.025 * rate + 0.5);
-    decim = std::max(1, static_cast<int>(rate / 8000.0 + 0.5));
-    coarseLen = std::max(4, static_cast<int>(0.02 * rate / decim + 0.5));
-    lead = std::max(1, static_cast<int>(0.004 * rate + 0.5));
-    fineStep = std::max(1, static_cast<int>(rate / 44100.0));
-    fineLen = std::max(8, static_cast<int>(0.002 * rate / fineStep + 0.5));
-    glideLength = std::max(1, window);
+    window = static_cast<int> (0.05 * rate + 0.5);
+    span = static_cast<int> (0.025 * rate + 0.5);
+    decim = std::max (1, static_cast<int> (rate / 8000.0 + 0.5));
+    coarseLen = std::max (4, static_cast<int> (0.02 * rate / decim + 0.5));
+    lead = std::max (1, static_cast<int> (0.004 * rate + 0.5));
+    fineStep = std::max (1, static_cast<int> (rate / 44100.0));
+    fineLen = std::max (8, static_cast<int> (0.002 * rate / fineStep + 0.5));
+    glideLength = std::max (1, window);
     home = window / 2 + 4;
     maxDelay = 2 * window + 4;
 
@@ -94,21 +96,21 @@ bool PitchShifter::prepare(double rate, int blockSize, int numChannels)
     size = 1;
     while (size < needed)
         size *= 2;
-    mask = static_cast<uint32_t>(size - 1);
+    mask = static_cast<uint32_t> (size - 1);
 
     for (int c = 0; c < kMaxChannels; ++c)
-        buffer[c].assign(c < channels ? static_cast<size_t>(size) : 0, 0.0f);
+        buffer[c].assign (c < channels ? static_cast<size_t> (size) : 0, 0.0f);
     // Coarse candidates per search are at most span / decim + 1.
-    const size_t runLength = static_cast<size_t>(coarseLen + span / decim + 1 + kBatch);
+    const size_t runLength = static_cast<size_t> (coarseLen + span / decim + 1 + kBatch);
     for (int c = 0; c < kMaxChannels; ++c)
     {
-        coarseRun[c].assign(c < channels ? runLength : 0, 0.0f);
-        anchorRun[c].assign(c < channels ? static_cast<size_t>(coarseLen) : 0, 0.0f);
+        coarseRun[c].assign (c < channels ? runLength : 0, 0.0f);
+        anchorRun[c].assign (c < channels ? static_cast<size_t> (coarseLen) : 0, 0.0f);
     }
 
     clean = true;
     clearState();
-    setRatio(ratio);
+    setRatio (ratio);
     ready = true;
     return true;
 }
@@ -131,29 +133,29 @@ void PitchShifter::clearState()
 
 void PitchShifter::reset()
 {
-    if (!clean)
+    if (! clean)
         for (auto& b : buffer)
-            std::fill(b.begin(), b.end(), 0.0f);
+            std::fill (b.begin(), b.end(), 0.0f);
     clean = true;
     clearState();
 }
 
-void PitchShifter::setRatio(double r)
+void PitchShifter::setRatio (double r)
 {
     ratio = r;
     shift = 1.0 - r;
-    shiftSize = std::fabs(shift);
+    shiftSize = std::fabs (shift);
     startRoom = shiftSize * lead;
-    const double q = shiftSize * std::max(1, static_cast<int>(window * 0.5 / std::max(1.0, shiftSize)));
+    const double q = shiftSize * std::max (1, static_cast<int> (window * 0.5 / std::max (1.0, shiftSize)));
     upwardFloor = q + 4.0;
-    wholeShift = shift == std::floor(shift);
-    spliceFade = std::max(1, static_cast<int>(window * 0.5 / std::max(1.0, shiftSize)));
+    wholeShift = shift == std::floor (shift);
+    spliceFade = std::max (1, static_cast<int> (window * 0.5 / std::max (1.0, shiftSize)));
 }
 
-void PitchShifter::setSemitones(float s)
+void PitchShifter::setSemitones (float s)
 {
     // A non-finite target would poison the read delay; keep the last one.
-    if (!std::isfinite(s) || s == targetSemitones)
+    if (! std::isfinite (s) || s == targetSemitones)
         return;
     targetSemitones = s;
     if (running)
@@ -163,25 +165,25 @@ void PitchShifter::setSemitones(float s)
     }
 }
 
-bool PitchShifter::process(float* const* data, int numChannels, int n)
+bool PitchShifter::process (float* const* data, int numChannels, int n)
 {
-    if (n < 0 || numChannels < 0 || !ready || numChannels > channels || (numChannels >= 1 && data == nullptr))
+    if (n < 0 || numChannels < 0 || ! ready || numChannels > channels || (numChannels >= 1 && data == nullptr))
         return false;
     for (int c = 0; c < numChannels; ++c)
         if (data[c] == nullptr)
             return false;
 
-    for (int c = numChannels; c < std::min(channels, kMaxChannels); ++c)
+    for (int c = numChannels; c < std::min (channels, kMaxChannels); ++c)
         if (dirty[c])
         {
-            std::fill(buffer[c].begin(), buffer[c].end(), 0.0f);
+            std::fill (buffer[c].begin(), buffer[c].end(), 0.0f);
             dirty[c] = false;
         }
 
-    if (!running)
+    if (! running)
     {
         semitones = targetSemitones;
-        setRatio(ratioFor(semitones));
+        setRatio (ratioFor (semitones));
         glideCount = 0;
         running = true;
     }
@@ -191,39 +193,39 @@ bool PitchShifter::process(float* const* data, int numChannels, int n)
         clean = true;
         for (int i = 0; i < n; ++i)
         {
-            step(0);
+            step (0);
             ++writeCount;
         }
         return true;
     }
 
     clean = false;
-    const int k = std::min(numChannels, kMaxChannels);
+    const int k = std::min (numChannels, kMaxChannels);
     for (int c = 0; c < k; ++c)
         dirty[c] = true;
 
     for (int i = 0; i < n;)
     {
-        i = runSteady(data, k, i, n);
+        i = runSteady (data, k, i, n);
         if (i >= n)
             break;
 
         const uint32_t w = writeCount & mask;
         for (int c = 0; c < k; ++c)
-            buffer[c][w] = cleanInput(data[c][i]);
+            buffer[c][w] = cleanInput (data[c][i]);
 
-        step(k);
+        step (k);
 
         if (fading)
         {
-            const float s = fadeWeight(fadePos, fadeLength);
+            const float s = fadeWeight (fadePos, fadeLength);
             for (int c = 0; c < k; ++c)
-                data[c][i] = cleanOutput(readAt(c, oldDelay) * (1.0f - s) + readAt(c, readDelay) * s);
+                data[c][i] = cleanOutput (readAt (c, oldDelay) * (1.0f - s) + readAt (c, readDelay) * s);
         }
         else
         {
             for (int c = 0; c < k; ++c)
-                data[c][i] = cleanOutput(readAt(c, readDelay));
+                data[c][i] = cleanOutput (readAt (c, readDelay));
         }
         ++writeCount;
         ++i;
@@ -236,7 +238,7 @@ bool PitchShifter::process(float* const* data, int numChannels, int n)
 // local copies. Stops before the first sample at which a search would start
 // or a splice is due (or when the stretch does not apply), leaving that
 // sample to the full step. Returns the index of the first sample not done.
-int PitchShifter::runSteady(float* const* data, int k, int from, int n)
+int PitchShifter::runSteady (float* const* data, int k, int from, int n)
 {
     if (k != 1 || glideCount != 0)
         return from;
@@ -254,11 +256,11 @@ int PitchShifter::runSteady(float* const* data, int k, int from, int n)
     {
         // At home: a plain delay of home samples.
         searchState = 0;
-        const uint32_t h = static_cast<uint32_t>(home);
+        const uint32_t h = static_cast<uint32_t> (home);
         for (; i < n; ++i, ++wc)
         {
-            b[wc & m] = cleanInput(io[i]);
-            io[i] = cleanOutput(b[(wc - h) & m]);
+            b[wc & m] = cleanInput (io[i]);
+            io[i] = cleanOutput (b[(wc - h) & m]);
         }
         writeCount = wc;
         return i;
@@ -273,32 +275,32 @@ int PitchShifter::runSteady(float* const* data, int k, int from, int n)
     const int fl = fadeLength;
     for (; i < n; ++i, ++wc)
     {
-        const double nextRd = std::clamp(rd + v, 4.0, top);
+        const double nextRd = std::clamp (rd + v, 4.0, top);
         double nextOd = od;
         bool nextFade = fade;
         int nextFp = fp;
         if (fade)
         {
-            nextOd = std::clamp(od + v, 4.0, top);
+            nextOd = std::clamp (od + v, 4.0, top);
             if (++nextFp >= fl)
                 nextFade = false;
         }
         const double room = v > 0.0 ? downTop - nextRd : nextRd - upwardFloor;
-        if ((idle && room <= startRoom) || (!nextFade && room <= 0.0))
+        if ((idle && room <= startRoom) || (! nextFade && room <= 0.0))
             break;
         rd = nextRd;
         od = nextOd;
         fade = nextFade;
         fp = nextFp;
 
-        b[wc & m] = cleanInput(io[i]);
-        float y = readLine(b, m, wc, rd);
+        b[wc & m] = cleanInput (io[i]);
+        float y = readLine (b, m, wc, rd);
         if (fade)
         {
-            const float s = fadeWeight(fp, fl);
-            y = readLine(b, m, wc, od) * (1.0f - s) + y * s;
+            const float s = fadeWeight (fp, fl);
+            y = readLine (b, m, wc, od) * (1.0f - s) + y * s;
         }
-        io[i] = cleanOutput(y);
+        io[i] = cleanOutput (y);
     }
     readDelay = rd;
     oldDelay = od;
@@ -308,27 +310,27 @@ int PitchShifter::runSteady(float* const* data, int k, int from, int n)
     return i;
 }
 
-inline float PitchShifter::readAt(int c, double delay) const
+inline float PitchShifter::readAt (int c, double delay) const
 {
-    return readLine(buffer[c].data(), mask, writeCount, delay);
+    return readLine (buffer[c].data(), mask, writeCount, delay);
 }
 
 // Once per sample, before the read: glide, move the delays, search and splice.
-inline void PitchShifter::step(int k)
+inline void PitchShifter::step (int k)
 {
     if (glideCount >= 1)
     {
         --glideCount;
-        semitones = glideCount == 0 ? static_cast<double>(targetSemitones) : semitones + glideStep;
-        setRatio(ratioFor(semitones));
+        semitones = glideCount == 0 ? static_cast<double> (targetSemitones) : semitones + glideStep;
+        setRatio (ratioFor (semitones));
     }
 
     const double v = shift;
     const double top = maxDelay;
-    readDelay = std::clamp(readDelay + v, 4.0, top);
+    readDelay = std::clamp (readDelay + v, 4.0, top);
     if (fading)
     {
-        oldDelay = std::clamp(oldDelay + v, 4.0, top);
+        oldDelay = std::clamp (oldDelay + v, 4.0, top);
         if (++fadePos >= fadeLength)
             fading = false;
     }
@@ -338,13 +340,13 @@ inline void PitchShifter::step(int k)
     {
         // No shift: glide back to the home delay.
         searchState = 0;
-        if (glideCount == 0 && !fading && readDelay != home)
+        if (glideCount == 0 && ! fading && readDelay != home)
         {
             oldDelay = readDelay;
             readDelay = home;
             fading = true;
             fadePos = 0;
-            fadeLength = std::max(1, static_cast<int>(window * 0.5));
+            fadeLength = std::max (1, static_cast<int> (window * 0.5));
         }
         return;
     }
@@ -360,13 +362,13 @@ inline void PitchShifter::step(int k)
         {
             startSearch();
             if (searchState != 4)
-                runSearch(k);
+                runSearch (k);
         }
     }
     else if (searchState != 4)
-        runSearch(k);
+        runSearch (k);
 
-    if (!busy && room <= 0.0)
+    if (! busy && room <= 0.0)
         splice();
 }
 
@@ -377,9 +379,9 @@ void PitchShifter::startSearch()
     upward = v < 0.0;
     stepsDone = 0;
     workDone = 0;
-    anchor = writeCount - static_cast<uint32_t>(ceilDelay(readDelay));
-    range = std::min(window, static_cast<int>(v < 0.0 ? maxDelay - readDelay : readDelay - 4.0));
-    coarseLo = std::max(1, std::min(range, window - span));
+    anchor = writeCount - static_cast<uint32_t> (ceilDelay (readDelay));
+    range = std::min (window, static_cast<int> (v < 0.0 ? maxDelay - readDelay : readDelay - 4.0));
+    coarseLo = std::max (1, std::min (range, window - span));
     best = range;
     coarseIndex = 0;
     coarseCachedCount = 0;
@@ -390,8 +392,8 @@ void PitchShifter::startSearch()
         return;
     }
     coarseCount = (range - coarseLo) / decim + 1;
-    budget = static_cast<int64_t>(fineLen) * ((2 * decim) / fineStep + (fineStep > 1 ? 2 : 0) + 2)
-             + static_cast<int64_t>(coarseLen) * coarseCount;
+    budget = static_cast<int64_t> (fineLen) * ((2 * decim) / fineStep + (fineStep > 1 ? 2 : 0) + 2)
+             + static_cast<int64_t> (coarseLen) * coarseCount;
     // (stepsDone * budget + lead - 1) / lead, kept as it grows by budget per step.
     allowedQuot = (lead - 1) / lead;
     allowedRem = (lead - 1) % lead;
@@ -401,7 +403,7 @@ void PitchShifter::startSearch()
 
 // One step of a running search: do the share of its work due by now, so that
 // the whole budget is spent within lead samples.
-void PitchShifter::runSearch(int k)
+void PitchShifter::runSearch (int k)
 {
     ++stepsDone;
     allowedQuot += paceQuot;
@@ -411,9 +413,9 @@ void PitchShifter::runSearch(int k)
         allowedRem -= lead;
         ++allowedQuot;
     }
-    const int64_t allowed = std::min(budget, allowedQuot);
+    const int64_t allowed = std::min (budget, allowedQuot);
     while (workDone < allowed && searchState != 4)
-        workDone += searchItem(k);
+        workDone += searchItem (k);
 }
 
 // The read delay jumps by the chosen distance and fades over to it.
@@ -421,17 +423,17 @@ void PitchShifter::splice()
 {
     const double v = shift;
     const double roomLeft = v > 0.0 ? readDelay - 4.0 : maxDelay - readDelay;
-    const int hi = std::min(window, static_cast<int>(roomLeft));
-    const int lo = std::max(1, std::min(hi, window - span));
+    const int hi = std::min (window, static_cast<int> (roomLeft));
+    const int lo = std::max (1, std::min (hi, window - span));
     const int candidate = searchState != 0 ? best : hi;
-    const int jump = candidate < lo ? lo : std::min(candidate, hi);
+    const int jump = candidate < lo ? lo : std::min (candidate, hi);
     searchState = 0;
     if (hi < 1)
         return;
 
     double next = v < 0.0 ? readDelay + jump : readDelay - jump;
     if (wholeShift)
-        next = std::floor(next + 0.5);
+        next = std::floor (next + 0.5);
     oldDelay = readDelay;
     readDelay = next;
     fading = true;
@@ -439,7 +441,7 @@ void PitchShifter::splice()
     fadeLength = spliceFade;
 }
 
-int PitchShifter::searchItem(int k)
+int PitchShifter::searchItem (int k)
 {
     switch (searchState)
     {
@@ -447,7 +449,7 @@ int PitchShifter::searchItem(int k)
         {
             if (coarseRunChannels != k || coarseIndex < coarseCachedFrom
                 || coarseIndex >= coarseCachedFrom + coarseCachedCount)
-                scoreCoarseBatch(coarseIndex, k);
+                scoreCoarseBatch (coarseIndex, k);
             const double s = coarseScores[coarseIndex - coarseCachedFrom];
             if (coarseIndex == 0 || s > bestScore)
             {
@@ -461,10 +463,10 @@ int PitchShifter::searchItem(int k)
         }
         case 2:
         {
-            if (!fineStarted)
+            if (! fineStarted)
             {
                 fineStarted = true;
-                bestScore = score(fineCenter, fineLen, fineStep, k);
+                bestScore = score (fineCenter, fineLen, fineStep, k);
                 best = fineCenter;
                 return fineLen;
             }
@@ -477,7 +479,7 @@ int PitchShifter::searchItem(int k)
                 refineStarted = false;
                 return 0;
             }
-            const double s = score(finePos, fineLen, fineStep, k);
+            const double s = score (finePos, fineLen, fineStep, k);
             if (s > bestScore)
             {
                 best = finePos;
@@ -488,18 +490,18 @@ int PitchShifter::searchItem(int k)
         }
         case 3:
         {
-            if (!refineStarted)
+            if (! refineStarted)
             {
                 refineStarted = true;
-                lowScore = score(best - fineStep, fineLen, fineStep, k);
+                lowScore = score (best - fineStep, fineLen, fineStep, k);
                 return fineLen;
             }
-            const double hs = score(best + fineStep, fineLen, fineStep, k);
+            const double hs = score (best + fineStep, fineLen, fineStep, k);
             const double c = lowScore - 2.0 * bestScore + hs;
             if (c < 0.0)
             {
-                const double offset = std::clamp((lowScore - hs) / (2.0 * c), -0.5, 0.5);
-                best = std::clamp(static_cast<int>(std::floor(best + fineStep * offset + 0.5)), fineLo, fineHi);
+                const double offset = std::clamp ((lowScore - hs) / (2.0 * c), -0.5, 0.5);
+                best = std::clamp (static_cast<int> (std::floor (best + fineStep * offset + 0.5)), fineLo, fineHi);
             }
             searchState = 4;
             return fineLen;
@@ -512,9 +514,9 @@ int PitchShifter::searchItem(int k)
 void PitchShifter::startFine()
 {
     searchState = 2;
-    anchor = writeCount - static_cast<uint32_t>(ceilDelay(readDelay));
-    fineHi = std::min(window, static_cast<int>(upward ? maxDelay - readDelay : readDelay - 4.0));
-    fineLo = std::max(1, std::min(fineHi, window - span));
+    anchor = writeCount - static_cast<uint32_t> (ceilDelay (readDelay));
+    fineHi = std::min (window, static_cast<int> (upward ? maxDelay - readDelay : readDelay - 4.0));
+    fineLo = std::max (1, std::min (fineHi, window - span));
     if (fineHi < 1)
     {
         searchState = 4;
@@ -528,7 +530,7 @@ void PitchShifter::startFine()
         lo = fineLo + t;
         hi = fineHi - t;
     }
-    fineCenter = std::clamp(best, lo, hi);
+    fineCenter = std::clamp (best, lo, hi);
     int start = fineCenter - decim, end = fineCenter + decim;
     if (start < lo)
     {
@@ -537,7 +539,7 @@ void PitchShifter::startFine()
     }
     if (end > hi)
     {
-        start = std::max(lo, start - (end - hi));
+        start = std::max (lo, start - (end - hi));
         end = hi;
     }
     finePos = start;
@@ -548,52 +550,53 @@ void PitchShifter::startFine()
 
 // Signed squared correlation of the candidate at distance d with the anchor,
 // normalised by the candidate's energy, over n samples stride apart.
-double PitchShifter::score(int d, int n, int stride, int k) const
+double PitchShifter::score (int d, int n, int stride, int k) const
 {
-    const uint32_t cand = upward ? anchor - static_cast<uint32_t>(d) : anchor + static_cast<uint32_t>(d);
+    const uint32_t cand = upward ? anchor - static_cast<uint32_t> (d) : anchor + static_cast<uint32_t> (d);
     double xx = 0.0, xy = 0.0;
     for (int c = 0; c < k; ++c)
     {
         const float* b = buffer[c].data();
         for (int j = 0; j < n; ++j)
         {
-            const uint32_t o = static_cast<uint32_t>(j) * static_cast<uint32_t>(stride);
+            const uint32_t o = static_cast<uint32_t> (j) * static_cast<uint32_t> (stride);
             const double x = b[(cand - o) & mask];
             const double y = b[(anchor - o) & mask];
             xx += x * x;
             xy += x * y;
         }
     }
-    return energyScore(xx, xy);
+    return energyScore (xx, xy);
 }
 
-namespace {
+namespace
+{
 
-typedef float Floats8 __attribute__((vector_size(32)));
-typedef double Doubles8 __attribute__((vector_size(64)));
+typedef float Floats8 __attribute__ ((vector_size (32)));
+typedef double Doubles8 __attribute__ ((vector_size (64)));
 
 // Adds to each of eight candidates' sums, in order j = 0..n-1, the terms
 // x_l(j)^2 and x_l(j) * y(j), where x_l(j) = row(j)[l]. Each lane's sums run
 // exactly as a lone candidate's would; the lanes only run side by side.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__linux__)
-__attribute__((target_clones("avx512f", "avx2", "default")))
+#if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__) && defined(__linux__)
+__attribute__ ((target_clones ("avx512f", "avx2", "default")))
 #endif
-void accumulate8(const float* g, const float* y, int n, bool reversed, double* xxOut, double* xyOut)
+void accumulate8 (const float* g, const float* y, int n, bool reversed, double* xxOut, double* xyOut)
 {
     Doubles8 xx, xy;
-    std::memcpy(&xx, xxOut, sizeof xx);
-    std::memcpy(&xy, xyOut, sizeof xy);
+    std::memcpy (&xx, xxOut, sizeof xx);
+    std::memcpy (&xy, xyOut, sizeof xy);
     for (int j = 0; j < n; ++j)
     {
         Floats8 xf;
-        std::memcpy(&xf, reversed ? g + (n - 1 - j) : g + j, sizeof xf);
+        std::memcpy (&xf, reversed ? g + (n - 1 - j) : g + j, sizeof xf);
         const Doubles8 x = __builtin_convertvector(xf, Doubles8);
         const double yj = y[j];
         xx = xx + x * x;
         xy = xy + x * yj;
     }
-    std::memcpy(xxOut, &xx, sizeof xx);
-    std::memcpy(xyOut, &xy, sizeof xy);
+    std::memcpy (xxOut, &xx, sizeof xx);
+    std::memcpy (xyOut, &xy, sizeof xy);
 }
 
 } // namespace
@@ -603,47 +606,47 @@ void accumulate8(const float* g, const float* y, int n, bool reversed, double* x
 // at anchor - d_i - j * D (upward) or anchor + d_i - j * D. Over i and j these
 // form one decimated run, laid out so that candidate i's samples in order of j
 // are run[i + n - 1 - j] (upward) or run[i + j].
-void PitchShifter::copyCoarseRuns(int k)
+void PitchShifter::copyCoarseRuns (int k)
 {
     const int n = coarseLen;
-    const uint32_t dStep = static_cast<uint32_t>(decim);
-    const int length = std::min(static_cast<int>(coarseRun[0].size()), n + coarseCount - 1 + kBatch);
+    const uint32_t dStep = static_cast<uint32_t> (decim);
+    const int length = std::min (static_cast<int> (coarseRun[0].size()), n + coarseCount - 1 + kBatch);
     for (int c = 0; c < k; ++c)
     {
         const float* b = buffer[c].data();
         float* run = coarseRun[c].data();
         if (upward)
         {
-            const uint32_t base = anchor - static_cast<uint32_t>(range) - static_cast<uint32_t>(n - 1) * dStep;
+            const uint32_t base = anchor - static_cast<uint32_t> (range) - static_cast<uint32_t> (n - 1) * dStep;
             for (int m = 0; m < length; ++m)
-                run[m] = b[(base + static_cast<uint32_t>(m) * dStep) & mask];
+                run[m] = b[(base + static_cast<uint32_t> (m) * dStep) & mask];
         }
         else
         {
-            const uint32_t base = anchor + static_cast<uint32_t>(range);
+            const uint32_t base = anchor + static_cast<uint32_t> (range);
             for (int m = 0; m < length; ++m)
-                run[m] = b[(base - static_cast<uint32_t>(m) * dStep) & mask];
+                run[m] = b[(base - static_cast<uint32_t> (m) * dStep) & mask];
         }
         float* y = anchorRun[c].data();
         for (int j = 0; j < n; ++j)
-            y[j] = b[(anchor - static_cast<uint32_t>(j) * dStep) & mask];
+            y[j] = b[(anchor - static_cast<uint32_t> (j) * dStep) & mask];
     }
     coarseRunChannels = k;
 }
 
 // Scores of coarse candidates first.. (up to kBatch of them) at once, each
 // candidate's sums in the same order as in score().
-void PitchShifter::scoreCoarseBatch(int first, int k)
+void PitchShifter::scoreCoarseBatch (int first, int k)
 {
-    static_assert(kBatch == 8, "accumulate8 runs eight candidates");
+    static_assert (kBatch == 8, "accumulate8 runs eight candidates");
     if (coarseRunChannels != k)
-        copyCoarseRuns(k);
-    const int count = std::min(kBatch, coarseCount - first);
-    alignas(64) double xx[kBatch] = {}, xy[kBatch] = {};
+        copyCoarseRuns (k);
+    const int count = std::min (kBatch, coarseCount - first);
+    alignas (64) double xx[kBatch] = {}, xy[kBatch] = {};
     for (int c = 0; c < k; ++c)
-        accumulate8(coarseRun[c].data() + first, anchorRun[c].data(), coarseLen, upward, xx, xy);
+        accumulate8 (coarseRun[c].data() + first, anchorRun[c].data(), coarseLen, upward, xx, xy);
     for (int l = 0; l < count; ++l)
-        coarseScores[l] = energyScore(xx[l], xy[l]);
+        coarseScores[l] = energyScore (xx[l], xy[l]);
     coarseCachedFrom = first;
     coarseCachedCount = count;
 }

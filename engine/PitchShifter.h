@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-namespace tarnwick::pitch {
+namespace tarnwick::pitch
+{
 
 // Time-domain pitch shifter for one or two channels. The input goes into a
 // delay line that is read back through a delay changing by (1 - ratio) samples
@@ -22,17 +23,17 @@ public:
 
     // True when 8000 <= sampleRate <= 768000, maxBlock > 0 and channels is 1 or 2;
     // otherwise false, and the shifter stays unprepared.
-    bool prepare(double sampleRate, int maxBlock, int channels);
+    bool prepare (double sampleRate, int maxBlock, int channels);
 
     // Shifts n samples of each of numChannels channels in place. False (samples
     // untouched) when n or numChannels is negative, the shifter is unprepared,
     // numChannels exceeds the prepared channels, or data is null while
     // numChannels >= 1. numChannels 0 advances time without input.
-    bool process(float* const* data, int numChannels, int n);
+    bool process (float* const* data, int numChannels, int n);
 
     // A new target in semitones: glides over glideLength samples while running,
     // else applies at the next process. Equal values do nothing.
-    void setSemitones(float s);
+    void setSemitones (float s);
 
     // Back to silence at the home delay; the next process starts at the target.
     void reset();
@@ -48,7 +49,7 @@ public:
     int glideLength = 1; // samples of a semitone glide
     int home = 0;        // the read delay when not shifting
     int maxDelay = 0;
-    int size = 0;        // delay line length, a power of two
+    int size = 0; // delay line length, a power of two
 
     std::vector<float> buffer[kMaxChannels];
     uint32_t mask = 0;
@@ -77,8 +78,8 @@ public:
 
     // The search: state 0 idle, 1 coarse, 2 fine, 3 refine, 4 done.
     int searchState = 0;
-    bool upward = false;  // searching for a shift up (the read delay shrinking)
-    uint32_t anchor = 0;  // the read index the candidates are compared with
+    bool upward = false; // searching for a shift up (the read delay shrinking)
+    uint32_t anchor = 0; // the read index the candidates are compared with
     int coarseLo = 0;
     int range = 0;
     int coarseIndex = 0;
@@ -98,25 +99,25 @@ public:
 
 private:
     void clearState();
-    void setRatio(double r);
-    void step(int k);
+    void setRatio (double r);
+    void step (int k);
     void startSearch();
-    void runSearch(int k);
+    void runSearch (int k);
     void splice();
-    int searchItem(int k);
+    int searchItem (int k);
     void startFine();
-    double score(int d, int n, int stride, int k) const;
-    void scoreCoarseBatch(int first, int k);
-    float readAt(int c, double delay) const;
-    int runSteady(float* const* data, int k, int from, int n);
+    double score (int d, int n, int stride, int k) const;
+    void scoreCoarseBatch (int first, int k);
+    float readAt (int c, double delay) const;
+    int runSteady (float* const* data, int k, int from, int n);
 
     // Figures that follow from the ratio, kept with it.
-    double shift = 0.0;        // 1 - ratio: the read delay's change per sample
-    double shiftSize = 0.0;    // |shift|
-    double startRoom = 0.0;    // a search starts when the room left is at most this
-    double upwardFloor = 4.0;  // shifting up, the room is the read delay less this
-    bool wholeShift = true;    // the shift is a whole number of samples
-    int spliceFade = 1;        // fade length of a splice
+    double shift = 0.0;       // 1 - ratio: the read delay's change per sample
+    double shiftSize = 0.0;   // |shift|
+    double startRoom = 0.0;   // a search starts when the room left is at most this
+    double upwardFloor = 4.0; // shifting up, the room is the read delay less this
+    bool wholeShift = true;   // the shift is a whole number of samples
+    int spliceFade = 1;       // fade length of a splice
 
     bool fineStarted = false;
 
@@ -129,12 +130,12 @@ private:
     // the line unchanged for the whole search, so this changes no result.
     static constexpr int kBatch = 8;
     double coarseScores[kBatch] = {};
-    std::vector<float> coarseRun[kMaxChannels];    // the candidates' samples, a decimated run
-    std::vector<float> anchorRun[kMaxChannels];    // the anchor's samples
-    int coarseRunChannels = 0;                     // channels copied, 0 when no copy is valid
+    std::vector<float> coarseRun[kMaxChannels]; // the candidates' samples, a decimated run
+    std::vector<float> anchorRun[kMaxChannels]; // the anchor's samples
+    int coarseRunChannels = 0;                  // channels copied, 0 when no copy is valid
     int coarseCachedFrom = 0;
     int coarseCachedCount = 0;
-    void copyCoarseRuns(int k);
+    void copyCoarseRuns (int k);
 };
 
 } // namespace tarnwick::pitch

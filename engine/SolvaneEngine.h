@@ -11,16 +11,17 @@
 #include <cstdint>
 #include <vector>
 
-namespace tarnwick::space::engines {
+namespace tarnwick::space::engines
+{
 
 // The engine's own settings.
 struct SolvaneKnobs
 {
-    double amount = 0.5;      // 0..1, the feedback strength
-    int interval = 12;        // semitones of the feedback shift
-    int voiceB = 0;           // semitones of voice B, 0 = off
+    double amount = 0.5;       // 0..1, the feedback strength
+    int interval = 12;         // semitones of the feedback shift
+    int voiceB = 0;            // semitones of voice B, 0 = off
     double voiceBLevel = -6.0; // dB
-    double bloom = 0.0;       // ms, the extra delay of the feedback loop
+    double bloom = 0.0;        // ms, the extra delay of the feedback loop
 };
 
 // The pitch-shifted feedback engine: the mid of the input, pre-delayed, feeds the
@@ -43,10 +44,10 @@ public:
 
     Solvane();
 
-    void prepare(double sampleRate);
-    void setKnobs(const Knobs& knobs, double decay, const SolvaneKnobs& solvaneKnobs);
+    void prepare (double sampleRate);
+    void setKnobs (const Knobs& knobs, double decay, const SolvaneKnobs& solvaneKnobs);
     void reset() override;
-    void run(const float* inL, const float* inR, float* outL, float* outR, int n) override;
+    void run (const float* inL, const float* inR, float* outL, float* outR, int n) override;
 
     // Raised after construction and prepare, and by the chain: the next setKnobs jumps
     // instead of gliding. setKnobs clears it.
@@ -70,9 +71,9 @@ public:
 private:
     static constexpr int kPass = 64;
 
-    void pass(const float* inL, const float* inR, float* outL, float* outR, int n);
-    float read(Tap& tap, const std::vector<float>& ring, uint32_t mask, uint32_t p);
-    void ask(Tap& tap, int delay);
+    void pass (const float* inL, const float* inR, float* outL, float* outR, int n);
+    float read (Tap& tap, const std::vector<float>& ring, uint32_t mask, uint32_t p);
+    void ask (Tap& tap, int delay);
 
     Tank tank;
     pitch::PitchShifter feedbackShifter, voiceBShifter;

@@ -2,28 +2,30 @@
 
 #include "engine/DspUtil.h"
 
-namespace tarnwick::space::engines {
-namespace {
-
-template <int kCount>
-void chain(Svf* const* sections, const float* x, float* y, int n)
+namespace tarnwick::space::engines
 {
-    SvfSkewed<kCount> c(sections, x, y, n);
+namespace
+{
+
+template<int kCount>
+void chain (Svf* const* sections, const float* x, float* y, int n)
+{
+    SvfSkewed<kCount> c (sections, x, y, n);
     for (int j = 0; j < c.steps(); ++j)
-        c.step(j);
-    c.store(sections);
+        c.step (j);
+    c.store (sections);
 }
 
 } // namespace
 
-SOLVANE_WIDE void svfChain(Svf* const* sections, int count, const float* x, float* y, int n)
+SOLVANE_WIDE void svfChain (Svf* const* sections, int count, const float* x, float* y, int n)
 {
     switch (count)
     {
-    case 1: chain<1>(sections, x, y, n); break;
-    case 2: chain<2>(sections, x, y, n); break;
-    case 3: chain<3>(sections, x, y, n); break;
-    default: chain<4>(sections, x, y, n); break;
+        case 1: chain<1> (sections, x, y, n); break;
+        case 2: chain<2> (sections, x, y, n); break;
+        case 3: chain<3> (sections, x, y, n); break;
+        default: chain<4> (sections, x, y, n); break;
     }
 }
 

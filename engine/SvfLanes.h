@@ -2,7 +2,8 @@
 
 #include "engine/Svf.h"
 
-namespace tarnwick::space::engines {
+namespace tarnwick::space::engines
+{
 
 // Two Svf sections (channel 0 each) run as the lanes of one two-double vector. Each
 // lane does exactly the arithmetic of Svf::tick on its own state and coefficients,
@@ -11,16 +12,16 @@ namespace tarnwick::space::engines {
 // so that the sections of a chain advance together instead of one after the other.
 struct SvfLanes
 {
-    typedef double Doubles __attribute__((vector_size(16)));
-    typedef float Floats __attribute__((vector_size(8)));
-    typedef long long Mask __attribute__((vector_size(16)));
+    typedef double Doubles __attribute__ ((vector_size (16)));
+    typedef float Floats __attribute__ ((vector_size (8)));
+    typedef long long Mask __attribute__ ((vector_size (16)));
 
-    Doubles a1{}, a2{}, a3{}, m0{}, m1{}, m2{}, s1{}, s2{};
+    Doubles a1 {}, a2 {}, a3 {}, m0 {}, m1 {}, m2 {}, s1 {}, s2 {};
 
     // Takes the coefficients and states of up to two sections (nullptr: lane unused).
-    void load(Svf* first, Svf* second)
+    void load (Svf* first, Svf* second)
     {
-        Svf* const sections[2] = {first, second};
+        Svf* const sections[2] = { first, second };
         for (int s = 0; s < 2; ++s)
             if (const Svf* f = sections[s])
             {
@@ -35,44 +36,44 @@ struct SvfLanes
             }
     }
 
-    void store(Svf* first, Svf* second) const
+    void store (Svf* first, Svf* second) const
     {
-        Svf* const sections[2] = {first, second};
+        Svf* const sections[2] = { first, second };
         for (int s = 0; s < 2; ++s)
             if (Svf* f = sections[s])
             {
-                f->ic1[0] = static_cast<float>(s1[s]);
-                f->ic2[0] = static_cast<float>(s2[s]);
+                f->ic1[0] = static_cast<float> (s1[s]);
+                f->ic2[0] = static_cast<float> (s2[s]);
             }
     }
 
-    static Doubles roundedToFloat(Doubles v)
+    static Doubles roundedToFloat (Doubles v)
     {
         return __builtin_convertvector(__builtin_convertvector(v, Floats), Doubles);
     }
 
     // One sample on both lanes (an unused lane runs on but is never stored).
-    Doubles step(Doubles x)
+    Doubles step (Doubles x)
     {
         const Doubles t = x - s2;
         const Doubles bp = a1 * s1 + a2 * t;
         const Doubles lp = s2 + a2 * s1 + a3 * t;
-        s1 = roundedToFloat(2.0 * bp - s1);
-        s2 = roundedToFloat(2.0 * lp - s2);
-        return roundedToFloat(m0 * x + m1 * bp + m2 * lp);
+        s1 = roundedToFloat (2.0 * bp - s1);
+        s2 = roundedToFloat (2.0 * lp - s2);
+        return roundedToFloat (m0 * x + m1 * bp + m2 * lp);
     }
 
     // The same, where a lane outside `active` keeps its states.
-    Doubles step(Doubles x, Mask active)
+    Doubles step (Doubles x, Mask active)
     {
         const Doubles t = x - s2;
         const Doubles bp = a1 * s1 + a2 * t;
         const Doubles lp = s2 + a2 * s1 + a3 * t;
-        const Doubles n1 = roundedToFloat(2.0 * bp - s1);
-        const Doubles n2 = roundedToFloat(2.0 * lp - s2);
+        const Doubles n1 = roundedToFloat (2.0 * bp - s1);
+        const Doubles n2 = roundedToFloat (2.0 * lp - s2);
         s1 = active ? n1 : s1;
         s2 = active ? n2 : s2;
-        return roundedToFloat(m0 * x + m1 * bp + m2 * lp);
+        return roundedToFloat (m0 * x + m1 * bp + m2 * lp);
     }
 };
 
@@ -81,7 +82,7 @@ struct SvfLanes
 // hold sections 0 and 1, those of `b` sections 2 and 3); only the first and last
 // steps leave sections idle. After steps 0 .. n + kCount - 2, y[0 .. n) holds the
 // last section's outputs for x[0 .. n).
-template <int kCount>
+template<int kCount>
 struct SvfSkewed
 {
     typedef SvfLanes::Doubles Doubles;
@@ -90,48 +91,51 @@ struct SvfSkewed
     static constexpr bool kTwo = kCount > 2;
 
     SvfLanes a, b;
-    Doubles outA{}, outB{};
+    Doubles outA {}, outB {};
     const float* x = nullptr;
     float* y = nullptr;
     int n = 0;
 
     SvfSkewed() = default;
-    SvfSkewed(Svf* const* sections, const float* in, float* out, int length) : x(in), y(out), n(length)
+    SvfSkewed (Svf* const* sections, const float* in, float* out, int length)
+        : x (in),
+          y (out),
+          n (length)
     {
-        a.load(sections[0], kCount > 1 ? sections[1] : nullptr);
+        a.load (sections[0], kCount > 1 ? sections[1] : nullptr);
         if (kTwo)
-            b.load(sections[2], kCount > 3 ? sections[3] : nullptr);
+            b.load (sections[2], kCount > 3 ? sections[3] : nullptr);
     }
 
-    void store(Svf* const* sections) const
+    void store (Svf* const* sections) const
     {
-        a.store(sections[0], kCount > 1 ? sections[1] : nullptr);
+        a.store (sections[0], kCount > 1 ? sections[1] : nullptr);
         if (kTwo)
-            b.store(sections[2], kCount > 3 ? sections[3] : nullptr);
+            b.store (sections[2], kCount > 3 ? sections[3] : nullptr);
     }
 
     int steps() const { return n + kLast; }
 
-    bool active(int j, int s) const { return j >= s && j < n + s; }
+    bool active (int j, int s) const { return j >= s && j < n + s; }
 
-    void step(int j)
+    void step (int j)
     {
-        const Doubles xj = {j < n ? static_cast<double>(x[j]) : 0.0, 0.0};
-        const Doubles inA = __builtin_shuffle(xj, outA, Mask{0, 2});
-        const Doubles inB = __builtin_shuffle(outA, outB, Mask{1, 2});
-        if (active(j, 0) && active(j, kCount > 1 ? 1 : 0))
-            outA = a.step(inA);
+        const Doubles xj = { j < n ? static_cast<double> (x[j]) : 0.0, 0.0 };
+        const Doubles inA = __builtin_shuffle (xj, outA, Mask { 0, 2 });
+        const Doubles inB = __builtin_shuffle (outA, outB, Mask { 1, 2 });
+        if (active (j, 0) && active (j, kCount > 1 ? 1 : 0))
+            outA = a.step (inA);
         else
-            outA = a.step(inA, Mask{active(j, 0) ? -1 : 0, active(j, 1) ? -1 : 0});
+            outA = a.step (inA, Mask { active (j, 0) ? -1 : 0, active (j, 1) ? -1 : 0 });
         if (kTwo)
         {
-            if (active(j, 2) && active(j, kCount > 3 ? 3 : 2))
-                outB = b.step(inB);
+            if (active (j, 2) && active (j, kCount > 3 ? 3 : 2))
+                outB = b.step (inB);
             else
-                outB = b.step(inB, Mask{active(j, 2) ? -1 : 0, active(j, 3) ? -1 : 0});
+                outB = b.step (inB, Mask { active (j, 2) ? -1 : 0, active (j, 3) ? -1 : 0 });
         }
         if (j >= kLast)
-            y[j - kLast] = static_cast<float>(kLast < 2 ? outA[kLast & 1] : outB[kLast & 1]);
+            y[j - kLast] = static_cast<float> (kLast < 2 ? outA[kLast & 1] : outB[kLast & 1]);
     }
 };
 
@@ -139,6 +143,6 @@ struct SvfSkewed
 // (rounded to float) through section 1, and so on; y (which may be x) gets the last
 // section's output. The same results as ticking the sections one after the other,
 // sample by sample.
-void svfChain(Svf* const* sections, int count, const float* x, float* y, int n);
+void svfChain (Svf* const* sections, int count, const float* x, float* y, int n);
 
 } // namespace tarnwick::space::engines

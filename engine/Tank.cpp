@@ -10,8 +10,10 @@
 #include <cfloat>
 #include <cmath>
 
-namespace tarnwick::space::engines {
-namespace {
+namespace tarnwick::space::engines
+{
+namespace
+{
 
 constexpr double kPi = 3.141592653589793;
 constexpr double kDattorroRate = 29761.0;
@@ -20,49 +22,49 @@ constexpr double kToneKnee = 8889.998046875;
 constexpr double kKneeSpan = 1.7794617217185245; // ln(kToneKnee / 1500)
 
 // The tank line that output-tap line number k reads (a larger number reads delay 2 right).
-int tapLine(int k)
+int tapLine (int k)
 {
-    return Tank::kDelay1L + std::clamp(k, 0, 5);
+    return Tank::kDelay1L + std::clamp (k, 0, 5);
 }
 
 } // namespace
 
-void Tank::DelayLine::read(float* dst, uint32_t from, int m) const
+void Tank::DelayLine::read (float* dst, uint32_t from, int m) const
 {
     const float* src = buffer.data();
     int k = 0;
     while (k < m)
     {
-        const uint32_t start = (from + static_cast<uint32_t>(k)) & mask;
-        const int run = std::min(m - k, static_cast<int>(mask + 1u - start));
-        std::copy(src + start, src + start + run, dst + k);
+        const uint32_t start = (from + static_cast<uint32_t> (k)) & mask;
+        const int run = std::min (m - k, static_cast<int> (mask + 1u - start));
+        std::copy (src + start, src + start + run, dst + k);
         k += run;
     }
 }
 
-SOLVANE_WIDE void Tank::DelayLine::write(const float* src, int m)
+SOLVANE_WIDE void Tank::DelayLine::write (const float* src, int m)
 {
     float* dst = buffer.data();
     int k = 0;
     while (k < m)
     {
-        const uint32_t start = (writePos + static_cast<uint32_t>(k)) & mask;
-        const int run = std::min(m - k, static_cast<int>(mask + 1u - start));
-        flushCopy(dst + start, src + k, run);
+        const uint32_t start = (writePos + static_cast<uint32_t> (k)) & mask;
+        const int run = std::min (m - k, static_cast<int> (mask + 1u - start));
+        flushCopy (dst + start, src + k, run);
         k += run;
     }
-    writePos += static_cast<uint32_t>(m);
+    writePos += static_cast<uint32_t> (m);
 }
 
 Tank::Tank()
 {
     for (auto& taps : hallTaps)
-        taps.reserve(16);
+        taps.reserve (16);
     for (auto& wanders : hallWanders)
-        wanders.reserve(16);
+        wanders.reserve (16);
 }
 
-void Tank::prepare(double sr, const Shape& s)
+void Tank::prepare (double sr, const Shape& s)
 {
     shape = s;
     sampleRate = sr;
@@ -70,47 +72,48 @@ void Tank::prepare(double sr, const Shape& s)
     wanderMod = s.wanderMod;
     onset = s.onset;
     motion = s.motion;
-    decayDiffusion1 = static_cast<float>(0.7 * s.decayDiffusion);
+    decayDiffusion1 = static_cast<float> (0.7 * s.decayDiffusion);
 
-    front.prepare(sr);
+    front.prepare (sr);
 
-    auto size = [this](int line, double minimum) {
-        const uint32_t n = powerOfTwoAtLeast(minimum);
-        lines[line].buffer.assign(n, 0.0f);
+    auto size = [this] (int line, double minimum)
+    {
+        const uint32_t n = powerOfTwoAtLeast (minimum);
+        lines[line].buffer.assign (n, 0.0f);
         lines[line].mask = n - 1;
         lines[line].writePos = 0;
     };
 
-    const double diffusers[4] = {142, 107, 379, 277};
+    const double diffusers[4] = { 142, 107, 379, 277 };
     for (int i = 0; i < 4; ++i)
     {
         double len = diffusers[i] * scale;
         if (s.diffuserScale != 1.0)
             len *= s.diffuserScale;
-        lengths[kDiffuser1 + i] = static_cast<int>(std::max(1L, std::lround(len)));
-        size(kDiffuser1 + i, lengths[kDiffuser1 + i] + 8.0);
+        lengths[kDiffuser1 + i] = static_cast<int> (std::max (1L, std::lround (len)));
+        size (kDiffuser1 + i, lengths[kDiffuser1 + i] + 8.0);
     }
 
     // Left half then right half: all-pass 1, delay 1, all-pass 2, delay 2.
-    const double halves[2][4] = {{672, 4453, 1800, 3720}, {908, 4217, 2656, 3163}};
-    const double room = std::ceil(std::max(1.0, s.excursion)
-                                  * static_cast<double>(std::max(1L, std::lround(40.0 * scale))));
+    const double halves[2][4] = { { 672, 4453, 1800, 3720 }, { 908, 4217, 2656, 3163 } };
+    const double room = std::ceil (std::max (1.0, s.excursion)
+                                   * static_cast<double> (std::max (1L, std::lround (40.0 * scale))));
     for (int h = 0; h < 2; ++h)
     {
-        const int order[4] = {kAllPass1L + h, kDelay1L + h, kAllPass2L + h, kDelay2L + h};
+        const int order[4] = { kAllPass1L + h, kDelay1L + h, kAllPass2L + h, kDelay2L + h };
         for (int k = 0; k < 4; ++k)
         {
             const int line = order[k];
-            lengths[line] = static_cast<int>(std::max(1L, std::lround(halves[h][k] * scale)));
-            size(line, lengths[line] + (k == 0 ? room + 8.0 : 12.0));
+            lengths[line] = static_cast<int> (std::max (1L, std::lround (halves[h][k] * scale)));
+            size (line, lengths[line] + (k == 0 ? room + 8.0 : 12.0));
         }
     }
 
-    const uint32_t seeds[2] = {0x9e3779b9u, 0x7f4a7c15u};
+    const uint32_t seeds[2] = { 0x9e3779b9u, 0x7f4a7c15u };
     for (int h = 0; h < 2; ++h)
     {
         Wander& w = allPassWander[h];
-        w = Wander{};
+        w = Wander {};
         w.seed = seeds[h];
         w.state = seeds[h];
         w.sampleRate = sr;
@@ -126,37 +129,37 @@ void Tank::prepare(double sr, const Shape& s)
     for (int side = 0; side < 2; ++side)
     {
         const HallTap* table = side == 0 ? s.tapsL : s.tapsR;
-        const int count = table != nullptr ? std::max(0, s.tapCount) : 0;
+        const int count = table != nullptr ? std::max (0, s.tapCount) : 0;
         hallTaps[side].clear();
         hallWanders[side].clear();
         for (int i = 0; i < count; ++i)
         {
             const HallTap& t = table[i];
             CTap tap;
-            tap.line = static_cast<int>(t.line);
-            tap.delay = static_cast<int>(std::max(1L, std::lround(t.delay * scale)));
-            tap.gain = static_cast<float>(t.sign * std::pow(10.0, t.gainDb / 20.0));
+            tap.line = static_cast<int> (t.line);
+            tap.delay = static_cast<int> (std::max (1L, std::lround (t.delay * scale)));
+            tap.gain = static_cast<float> (t.sign * std::pow (10.0, t.gainDb / 20.0));
             tap.modSamples = t.modMs * 0.001 * sr;
-            hallTaps[side].push_back(tap);
+            hallTaps[side].push_back (tap);
 
             Wander w;
             w.state = 1;
-            w.seed = static_cast<uint32_t>(side) * 1663821227u - static_cast<uint32_t>(i) * 1640531527u
+            w.seed = static_cast<uint32_t> (side) * 1663821227u - static_cast<uint32_t> (i) * 1640531527u
                      - 900549082u;
             w.sampleRate = sr;
             w.minSeconds = 1.0;
             w.spanSeconds = 2.0;
-            hallWanders[side].push_back(w);
+            hallWanders[side].push_back (w);
 
             if (t.modMs > 0.0f)
                 tapsModulated = true;
 
             // The line a tap reads must hold the tap's longest reach.
-            DelayLine& line = lines[tapLine(tap.line)];
-            const double reach = tap.delay + std::ceil(2.0 * tap.modSamples);
-            if (static_cast<double>(line.buffer.size()) < reach + 16.0)
-                size(tapLine(tap.line),
-                     std::max(reach + 8.0, lengths[tapLine(tap.line)] + 4.0) + 8.0);
+            DelayLine& line = lines[tapLine (tap.line)];
+            const double reach = tap.delay + std::ceil (2.0 * tap.modSamples);
+            if (static_cast<double> (line.buffer.size()) < reach + 16.0)
+                size (tapLine (tap.line),
+                      std::max (reach + 8.0, lengths[tapLine (tap.line)] + 4.0) + 8.0);
         }
     }
 
@@ -166,9 +169,9 @@ void Tank::prepare(double sr, const Shape& s)
     for (int side = 0; side < 2; ++side)
         for (const CTap& tap : hallTaps[side])
         {
-            const double reach = tap.delay + 3.0 + std::ceil(2.0 * tap.modSamples);
-            const double room = static_cast<double>(lines[tapLine(tap.line)].buffer.size()) - reach - 1.0;
-            chunkLimit = static_cast<int>(std::clamp(room, 1.0, static_cast<double>(chunkLimit)));
+            const double reach = tap.delay + 3.0 + std::ceil (2.0 * tap.modSamples);
+            const double room = static_cast<double> (lines[tapLine (tap.line)].buffer.size()) - reach - 1.0;
+            chunkLimit = static_cast<int> (std::clamp (room, 1.0, static_cast<double> (chunkLimit)));
         }
 
     // Taps that all reach back beyond a chunk (and its interpolation) only read what was
@@ -176,7 +179,7 @@ void Tank::prepare(double sr, const Shape& s)
     tapsAhead = true;
     for (int side = 0; side < 2; ++side)
         for (const CTap& tap : hallTaps[side])
-            if (tap.delay - std::ceil(2.0 * tap.modSamples) < kChunk + 3.0)
+            if (tap.delay - std::ceil (2.0 * tap.modSamples) < kChunk + 3.0)
                 tapsAhead = false;
 
     // Within a chunk no line may read what the same chunk writes.
@@ -184,23 +187,23 @@ void Tank::prepare(double sr, const Shape& s)
     {
         double reach = lengths[line];
         if (line == kAllPass1L || line == kAllPass1R)
-            reach -= std::ceil(2.0 * excursionScale) + 2.0;
-        chunkLimit = static_cast<int>(std::clamp(reach, 1.0, static_cast<double>(chunkLimit)));
+            reach -= std::ceil (2.0 * excursionScale) + 2.0;
+        chunkLimit = static_cast<int> (std::clamp (reach, 1.0, static_cast<double> (chunkLimit)));
     }
 
-    modCoeff = 1.0 - std::exp(-1.0 / (0.5 * sr));
+    modCoeff = 1.0 - std::exp (-1.0 / (0.5 * sr));
     matchedInput = s.dampRatio != 1.0 || s.inputCorner != 1.0;
     const double fc = matchedInput ? s.inputCorner * kInputCornerHz : kInputCornerHz;
 
     // First-order low-pass whose magnitude at Nyquist matches an analog one at fm.
-    const double fm = std::min({0.495 * sr, 0.45 * sr, fc});
-    const double v = 1.0 / std::sqrt(1.0 + (sr / (2.0 * fm)) * (sr / (2.0 * fm)));
-    const double c = std::cos(2.0 * kPi * fm / sr);
+    const double fm = std::min ({ 0.495 * sr, 0.45 * sr, fc });
+    const double v = 1.0 / std::sqrt (1.0 + (sr / (2.0 * fm)) * (sr / (2.0 * fm)));
+    const double c = std::cos (2.0 * kPi * fm / sr);
     const double p = 0.5 * v * v * (1.0 - c);
     const double q = 0.5 * (1.0 + c);
     const double w = p + q - 0.5;
     const double b = 2.0 * (p - q) + c;
-    const double x = std::sqrt(std::max(0.0, b * b - 4.0 * w * w)) - b;
+    const double x = std::sqrt (std::max (0.0, b * b - 4.0 * w * w)) - b;
     const double y = x > 1e-12 ? 2.0 * w / x : 0.0;
     inputFilter[0] = ((1.0 - y) + (1.0 + y) * v) / 2.0;
     inputFilter[1] = ((1.0 - y) - (1.0 + y) * v) / 2.0;
@@ -208,12 +211,12 @@ void Tank::prepare(double sr, const Shape& s)
     inputFilter[3] = -y;
     inputFilter[4] = 0.0;
     for (int i = 0; i < 5; ++i)
-        inputCoeff[i] = static_cast<float>(inputFilter[i]);
+        inputCoeff[i] = static_cast<float> (inputFilter[i]);
 
     userLpOn = false;
     highcut = -1.0;
-    shelfL.prepare(sr, 1);
-    shelfR.prepare(sr, 1);
+    shelfL.prepare (sr, 1);
+    shelfR.prepare (sr, 1);
     bassCurrent = bassTarget = 1.0;
     shelfDb = 0.0;
     bassGliding = false;
@@ -224,56 +227,56 @@ void Tank::prepare(double sr, const Shape& s)
 
 void Tank::updateShelves()
 {
-    shelfDb = std::clamp(std::log10(std::max(1e-6, static_cast<double>(decay))) * (2.0 / bassCurrent - 2.0)
-                             * 20.0,
-                         -24.0, 24.0);
-    const double corner = std::min(0.49 * sampleRate, 250.0);
-    shelfL.setLowShelf(corner, shelfDb);
-    shelfR.setLowShelf(corner, shelfDb);
+    shelfDb = std::clamp (std::log10 (std::max (1e-6, static_cast<double> (decay))) * (2.0 / bassCurrent - 2.0)
+                              * 20.0,
+                          -24.0, 24.0);
+    const double corner = std::min (0.49 * sampleRate, 250.0);
+    shelfL.setLowShelf (corner, shelfDb);
+    shelfR.setLowShelf (corner, shelfDb);
 }
 
-void Tank::setKnobs(const Knobs& knobs, double decayGain)
+void Tank::setKnobs (const Knobs& knobs, double decayGain)
 {
-    front.set(knobs.predelay, knobs.lowcut, knobs.lowcutSlope, snap);
+    front.set (knobs.predelay, knobs.lowcut, knobs.lowcutSlope, snap);
 
-    decay = std::clamp(static_cast<float>(decayGain), 0.0f, 0.97f);
+    decay = std::clamp (static_cast<float> (decayGain), 0.0f, 0.97f);
     if (shape.decayDiffusion2 >= 0.0)
-        decayDiffusion2 = static_cast<float>(shape.decayDiffusion2);
+        decayDiffusion2 = static_cast<float> (shape.decayDiffusion2);
     else
-        decayDiffusion2 = std::clamp(0.15f + decay, 0.25f, 0.5f);
+        decayDiffusion2 = std::clamp (0.15f + decay, 0.25f, 0.5f);
 
-    if (knobs.tone >= 20000.0 && !matchedInput)
+    if (knobs.tone >= 20000.0 && ! matchedInput)
     {
         damping = 0.0005f;
     }
     else
     {
-        const double c = std::min(knobs.tone, 20000.0);
+        const double c = std::min (knobs.tone, 20000.0);
         const double r = shape.dampRatio;
         double f;
         if (c >= kToneKnee || (shape.dampRatio == 1.0 && shape.inputCorner == 1.0))
-            f = std::max(shape.dampFloor, c * r);
+            f = std::max (shape.dampFloor, c * r);
         else
             f = r * kToneKnee
-                * std::pow(1000.0 / (r * kToneKnee), std::log(kToneKnee / std::max(1500.0, c)) / kKneeSpan);
-        damping = static_cast<float>(std::exp(-2.0 * kPi * f / sampleRate));
+                * std::pow (1000.0 / (r * kToneKnee), std::log (kToneKnee / std::max (1500.0, c)) / kKneeSpan);
+        damping = static_cast<float> (std::exp (-2.0 * kPi * f / sampleRate));
     }
 
     // The user low-pass passes its input unchanged (the engine always asks for 20 kHz).
     highcut = knobs.highcut;
     userLpOn = knobs.highcut < 20000.0;
 
-    bassTarget = std::clamp(knobs.bassRatio, 0.5, 2.0);
+    bassTarget = std::clamp (knobs.bassRatio, 0.5, 2.0);
     if (snap)
         bassCurrent = bassTarget;
     updateShelves();
     bassGliding = bassCurrent != bassTarget;
 
-    const double d = std::clamp(knobs.density, 0.0, 1.25);
-    inputDiffusion1 = static_cast<float>(shape.diffusion * 0.75 * d);
-    inputDiffusion2 = static_cast<float>(shape.diffusion * 0.625 * d);
+    const double d = std::clamp (knobs.density, 0.0, 1.25);
+    inputDiffusion1 = static_cast<float> (shape.diffusion * 0.75 * d);
+    inputDiffusion2 = static_cast<float> (shape.diffusion * 0.625 * d);
 
-    const double m = std::clamp(knobs.mod, 0.0, 2.0);
+    const double m = std::clamp (knobs.mod, 0.0, 2.0);
     excursion = m * excursionScale;
     modTarget = m;
     if (snap)
@@ -285,7 +288,7 @@ void Tank::setKnobs(const Knobs& knobs, double decayGain)
 
 Tank::Coefficients Tank::coefficients() const
 {
-    return {decay, decayDiffusion1, decayDiffusion2, inputDiffusion1, inputDiffusion2, damping};
+    return { decay, decayDiffusion1, decayDiffusion2, inputDiffusion1, inputDiffusion2, damping };
 }
 
 void Tank::reset()
@@ -293,7 +296,7 @@ void Tank::reset()
     front.reset();
     for (auto& line : lines)
     {
-        std::fill(line.buffer.begin(), line.buffer.end(), 0.0f);
+        std::fill (line.buffer.begin(), line.buffer.end(), 0.0f);
         line.writePos = 0;
     }
     dampState[0] = dampState[1] = 0.0f;
@@ -324,9 +327,9 @@ void Tank::glideBass()
     glideCounter = 0;
     constexpr double kStep = 1.0108892860517005; // 2^(1/64)
     if (bassCurrent < bassTarget)
-        bassCurrent = std::min(bassTarget, bassCurrent * kStep);
+        bassCurrent = std::min (bassTarget, bassCurrent * kStep);
     else
-        bassCurrent = std::max(bassTarget, bassCurrent / kStep);
+        bassCurrent = std::max (bassTarget, bassCurrent / kStep);
     updateShelves();
     if (bassCurrent == bassTarget)
         bassGliding = false;
@@ -339,7 +342,7 @@ void Tank::flushFilters()
     shelfR.flush();
 }
 
-SOLVANE_WIDE void Tank::runStill(const float* in, int m, bool damped)
+SOLVANE_WIDE void Tank::runStill (const float* in, int m, bool damped)
 {
     // Within a chunk no line reads what the chunk itself writes (every line is at least a
     // chunk long), so each stage runs over the whole chunk; only the damping and the bass
@@ -352,8 +355,8 @@ SOLVANE_WIDE void Tank::runStill(const float* in, int m, bool damped)
     }
     else if (wanderMod)
     {
-        allPassWander[0].fill(work.modA, m);
-        allPassWander[1].fill(work.modB, m);
+        allPassWander[0].fill (work.modA, m);
+        allPassWander[1].fill (work.modB, m);
     }
     else
     {
@@ -362,17 +365,17 @@ SOLVANE_WIDE void Tank::runStill(const float* in, int m, bool damped)
             lfoPhase += 1.0 / sampleRate;
             if (lfoPhase >= 1.0)
                 lfoPhase -= 1.0;
-            work.modA[k] = core::det::sin(2.0 * kPi * lfoPhase);
-            work.modB[k] = core::det::cos(2.0 * kPi * lfoPhase);
+            work.modA[k] = core::det::sin (2.0 * kPi * lfoPhase);
+            work.modB[k] = core::det::cos (2.0 * kPi * lfoPhase);
         }
     }
-    const double* mod[2] = {work.modA, work.modB};
+    const double* mod[2] = { work.modA, work.modB };
 
     // The cross feeds: each half hears the other half's delay 2 at its full length.
     for (int h = 0; h < 2; ++h)
     {
         const DelayLine& other = lines[h == 0 ? kDelay2R : kDelay2L];
-        other.read(work.cross[h], other.writePos - static_cast<uint32_t>(lengths[h == 0 ? kDelay2R : kDelay2L]), m);
+        other.read (work.cross[h], other.writePos - static_cast<uint32_t> (lengths[h == 0 ? kDelay2R : kDelay2L]), m);
     }
 
     for (int h = 0; h < 2; ++h)
@@ -382,20 +385,20 @@ SOLVANE_WIDE void Tank::runStill(const float* in, int m, bool damped)
         float* v = work.read;
         if (still)
         {
-            ap1.read(v, ap1.writePos - static_cast<uint32_t>(lengths[kAllPass1L + h]), m);
+            ap1.read (v, ap1.writePos - static_cast<uint32_t> (lengths[kAllPass1L + h]), m);
         }
         else
         {
             for (int k = 0; k < m; ++k)
             {
                 const double d = mod[h][k] * excursion + lengths[kAllPass1L + h];
-                const int i = static_cast<int>(d);
+                const int i = static_cast<int> (d);
                 const double t = d - i;
-                const uint32_t r = ap1.writePos + static_cast<uint32_t>(k) - static_cast<uint32_t>(i);
+                const uint32_t r = ap1.writePos + static_cast<uint32_t> (k) - static_cast<uint32_t> (i);
                 const float* b = ap1.buffer.data();
                 v[k] = t == 0.0 ? b[r & ap1.mask]
-                                : static_cast<float>(catmullRom(b[(r + 1) & ap1.mask], b[r & ap1.mask],
-                                                                b[(r - 1) & ap1.mask], b[(r - 2) & ap1.mask], t));
+                                : static_cast<float> (catmullRom (b[(r + 1) & ap1.mask], b[r & ap1.mask],
+                                                                  b[(r - 1) & ap1.mask], b[(r - 2) & ap1.mask], t));
             }
         }
         float* w = work.written;
@@ -405,21 +408,21 @@ SOLVANE_WIDE void Tank::runStill(const float* in, int m, bool damped)
             w[k] = decayDiffusion1 * v[k] + in[k] + cross[k] * decay;
             v[k] = v[k] - w[k] * decayDiffusion1; // the all-pass output
         }
-        ap1.write(w, m);
+        ap1.write (w, m);
 
         // Delay 1 (its input is the all-pass output, stored as it is).
         DelayLine& d1 = lines[kDelay1L + h];
-        if (!damped)
-            d1.read(work.delayed[h], d1.writePos - static_cast<uint32_t>(lengths[kDelay1L + h]), m);
+        if (! damped)
+            d1.read (work.delayed[h], d1.writePos - static_cast<uint32_t> (lengths[kDelay1L + h]), m);
         float* dst = d1.buffer.data();
         for (int k = 0; k < m; ++k)
-            dst[(d1.writePos + static_cast<uint32_t>(k)) & d1.mask] = v[k];
-        d1.writePos += static_cast<uint32_t>(m);
+            dst[(d1.writePos + static_cast<uint32_t> (k)) & d1.mask] = v[k];
+        d1.writePos += static_cast<uint32_t> (m);
     }
 
     // Damping low-pass, then the bass shelves (their states always advance): done
     // already unless the bass glides, when the shelves change along the chunk.
-    if (!damped)
+    if (! damped)
     {
         for (int k = 0; k < m; ++k)
         {
@@ -428,9 +431,9 @@ SOLVANE_WIDE void Tank::runStill(const float* in, int m, bool damped)
             const bool shelved = bassCurrent != 1.0;
             for (int h = 0; h < 2; ++h)
             {
-                const float s = flushTiny(damping * dampState[h] + (1.0f - damping) * work.delayed[h][k]);
+                const float s = flushTiny (damping * dampState[h] + (1.0f - damping) * work.delayed[h][k]);
                 dampState[h] = s;
-                const float shelf = static_cast<float>((h == 0 ? shelfL : shelfR).tick(s));
+                const float shelf = static_cast<float> ((h == 0 ? shelfL : shelfR).tick (s));
                 work.damped[h][k] = shelved ? shelf : s;
             }
         }
@@ -441,7 +444,7 @@ SOLVANE_WIDE void Tank::runStill(const float* in, int m, bool damped)
         // All-pass 2, then delay 2.
         DelayLine& ap2 = lines[kAllPass2L + h];
         float* q = work.read;
-        ap2.read(q, ap2.writePos - static_cast<uint32_t>(lengths[kAllPass2L + h]), m);
+        ap2.read (q, ap2.writePos - static_cast<uint32_t> (lengths[kAllPass2L + h]), m);
         float* w2 = work.written;
         const float* s = work.damped[h];
         for (int k = 0; k < m; ++k)
@@ -449,33 +452,33 @@ SOLVANE_WIDE void Tank::runStill(const float* in, int m, bool damped)
             w2[k] = s[k] * decay - decayDiffusion2 * q[k];
             q[k] = w2[k] * decayDiffusion2 + q[k];
         }
-        ap2.write(w2, m);
-        lines[kDelay2L + h].write(q, m);
+        ap2.write (w2, m);
+        lines[kDelay2L + h].write (q, m);
     }
 }
 
-SOLVANE_WIDE void Tank::readTaps(float* out, int side, int m, bool ahead)
+SOLVANE_WIDE void Tank::readTaps (float* out, int side, int m, bool ahead)
 {
-    std::fill(out, out + m, 0.0f);
-    const int count = static_cast<int>(hallTaps[side].size());
+    std::fill (out, out + m, 0.0f);
+    const int count = static_cast<int> (hallTaps[side].size());
     for (int index = 0; index < count; ++index)
     {
         const CTap& tap = hallTaps[side][index];
-        const DelayLine& line = lines[tapLine(tap.line)];
+        const DelayLine& line = lines[tapLine (tap.line)];
         const float* buffer = line.buffer.data();
         const uint32_t mask = line.mask;
         // The line's write position at the chunk's first sample, after that sample's write.
-        const uint32_t first = line.writePos - static_cast<uint32_t>(ahead ? 0 : m) + 1u;
+        const uint32_t first = line.writePos - static_cast<uint32_t> (ahead ? 0 : m) + 1u;
         const float gain = tap.gain;
 
         if (tap.modSamples <= 0.0)
         {
             // Fixed tap: one contiguous run, or two where the ring wraps.
-            uint32_t start = (first - 1u - static_cast<uint32_t>(tap.delay)) & mask;
+            uint32_t start = (first - 1u - static_cast<uint32_t> (tap.delay)) & mask;
             int k = 0;
             while (k < m)
             {
-                const int run = std::min(m - k, static_cast<int>(mask + 1u - start));
+                const int run = std::min (m - k, static_cast<int> (mask + 1u - start));
                 const float* src = buffer + start;
                 float* dst = out + k;
                 for (int j = 0; j < run; ++j)
@@ -490,18 +493,18 @@ SOLVANE_WIDE void Tank::readTaps(float* out, int side, int m, bool ahead)
         // Positions first, then the four neighbours, then the curve, each a loop of its own.
         // (A whole-sample position gives the sample itself; an output sum is never -0, so the
         // curve's +0 for a -0 sample changes no sum.)
-        hallWanders[side][index].fill(work.wander, m);
+        hallWanders[side][index].fill (work.wander, m);
         const double depth = tap.modSamples;
         const double delay = tap.delay;
         double* frac = work.frac;
         int32_t* whole = work.index;
         for (int k = 0; k < m; ++k)
-            frac[k] = std::max(2.0, work.wander[k] * depth * work.modDepth[k] + delay + 1.0);
+            frac[k] = std::max (2.0, work.wander[k] * depth * work.modDepth[k] + delay + 1.0);
         for (int k = 0; k < m; ++k)
         {
-            const int32_t i = static_cast<int32_t>(frac[k]);
+            const int32_t i = static_cast<int32_t> (frac[k]);
             whole[k] = i;
-            frac[k] = frac[k] - static_cast<double>(i);
+            frac[k] = frac[k] - static_cast<double> (i);
         }
 
         // The delay moves by far less than a sample per sample: mostly its whole part stays
@@ -510,45 +513,45 @@ SOLVANE_WIDE void Tank::readTaps(float* out, int side, int m, bool ahead)
         for (int k = 1; k < m; ++k)
             moved |= whole[k] ^ whole[0];
         const bool fixedWhole = moved == 0;
-        const uint32_t start = (first - static_cast<uint32_t>(whole[0])) & mask;
-        if (fixedWhole && start >= 2u && start + static_cast<uint32_t>(m) + 1u <= mask)
+        const uint32_t start = (first - static_cast<uint32_t> (whole[0])) & mask;
+        if (fixedWhole && start >= 2u && start + static_cast<uint32_t> (m) + 1u <= mask)
         {
             const float* b = buffer + start;
             for (int k = 0; k < m; ++k)
-                out[k] += gain * static_cast<float>(catmullRom(b[k + 1], b[k], b[k - 1], b[k - 2], frac[k]));
+                out[k] += gain * static_cast<float> (catmullRom (b[k + 1], b[k], b[k - 1], b[k - 2], frac[k]));
             continue;
         }
         for (int k = 0; k < m; ++k)
         {
-            const uint32_t r = first + static_cast<uint32_t>(k) - static_cast<uint32_t>(whole[k]);
+            const uint32_t r = first + static_cast<uint32_t> (k) - static_cast<uint32_t> (whole[k]);
             work.p0[k] = buffer[(r + 1) & mask];
             work.p1[k] = buffer[r & mask];
             work.p2[k] = buffer[(r - 1) & mask];
             work.p3[k] = buffer[(r - 2) & mask];
         }
         for (int k = 0; k < m; ++k)
-            out[k] += gain * static_cast<float>(catmullRom(work.p0[k], work.p1[k], work.p2[k], work.p3[k], frac[k]));
+            out[k] += gain * static_cast<float> (catmullRom (work.p0[k], work.p1[k], work.p2[k], work.p3[k], frac[k]));
     }
     for (int k = 0; k < m; ++k)
         out[k] *= 0.6f;
 }
 
-void Tank::glideTapDepth(int m)
+void Tank::glideTapDepth (int m)
 {
     // The taps' wander depth, sample by sample. At its target (+0, or not below the
     // smallest normal) a step changes nothing: the chunk holds it throughout.
     const bool held = modCurrent == modTarget
-                      && (modCurrent == 0.0 ? !std::signbit(modCurrent) : std::fabs(modCurrent) >= DBL_MIN);
+                      && (modCurrent == 0.0 ? ! std::signbit (modCurrent) : std::fabs (modCurrent) >= DBL_MIN);
     if (held)
     {
-        std::fill(work.modDepth, work.modDepth + m, modCurrent);
+        std::fill (work.modDepth, work.modDepth + m, modCurrent);
     }
     else
     {
         for (int k = 0; k < m; ++k)
         {
             modCurrent += (modTarget - modCurrent) * modCoeff;
-            if (std::fabs(modCurrent) < DBL_MIN)
+            if (std::fabs (modCurrent) < DBL_MIN)
                 modCurrent = 0.0;
             work.modDepth[k] = modCurrent;
         }
@@ -557,17 +560,17 @@ void Tank::glideTapDepth(int m)
 
 // Without straight-line vectorising: pairing the left and right recurrences in one vector
 // sends their states through memory every sample, which is slower.
-__attribute__((optimize("no-tree-slp-vectorize"))) SOLVANE_WIDE void Tank::runChunk(const float* inL, const float* inR, float* outL, float* outR, int m,
-                                 Svf* const* follow, float* followOut)
+__attribute__ ((optimize ("no-tree-slp-vectorize"))) SOLVANE_WIDE void Tank::runChunk (const float* inL, const float* inR, float* outL, float* outR, int m,
+                                                                                       Svf* const* follow, float* followOut)
 {
     // With taps that reach back beyond the chunk, the output comes first, and the
     // follower's sections run in the front's loop below.
     const bool lead = follow != nullptr && tapsAhead && outL != inL && outL != inR && outR != inL && outR != inR;
     if (lead)
     {
-        glideTapDepth(m);
-        readTaps(outL, 0, m, true);
-        readTaps(outR, 1, m, true);
+        glideTapDepth (m);
+        readTaps (outL, 0, m, true);
+        readTaps (outR, 1, m, true);
         for (int k = 0; k < m; ++k)
             work.mid[k] = (outL[k] + outR[k]) * 0.5f;
     }
@@ -579,35 +582,35 @@ __attribute__((optimize("no-tree-slp-vectorize"))) SOLVANE_WIDE void Tank::runCh
     // Without a bass glide the damping and the shelves need nothing of this chunk's
     // input (delay 1 is longer than a chunk), so they run in the same loop as the
     // front, where their recurrences overlap.
-    const bool early = !bassGliding;
+    const bool early = ! bassGliding;
     if (early)
         for (int h = 0; h < 2; ++h)
         {
             const DelayLine& d1 = lines[kDelay1L + h];
-            d1.read(work.delayed[h], d1.writePos - static_cast<uint32_t>(lengths[kDelay1L + h]), m);
+            d1.read (work.delayed[h], d1.writePos - static_cast<uint32_t> (lengths[kDelay1L + h]), m);
         }
     const bool shelved = bassCurrent != 1.0;
     const float keep = damping, take = 1.0f - damping;
     float dampL = dampState[0], dampR = dampState[1];
     SvfSkewed<3> side;
     if (lead)
-        side = SvfSkewed<3>(follow, work.mid, followOut, m);
-    Front::Run frontRun(front);
+        side = SvfSkewed<3> (follow, work.mid, followOut, m);
+    Front::Run frontRun (front);
     SvfLanes shelves; // left and right bass shelves, one vector
-    shelves.load(&shelfL, &shelfR);
+    shelves.load (&shelfL, &shelfR);
     float state0 = inputState[0], state1 = inputState[1];
     for (int k = 0; k < m; ++k)
     {
         if (lead)
-            side.step(k);
-        const float f = frontRun.tick(inL[k], inR[k]);
+            side.step (k);
+        const float f = frontRun.tick (inL[k], inR[k]);
         float x = f;
         if (matchedInput)
         {
             const float y = b0 * f + state0;
             state0 = b1 * f - a1 * y + state1;
             state1 = b2 * f - a2 * y;
-            if (std::fabs(state0) < 1e-15f && std::fabs(state1) < 1e-15f)
+            if (std::fabs (state0) < 1e-15f && std::fabs (state1) < 1e-15f)
                 state0 = state1 = 0.0f;
             if (matched)
                 x = y;
@@ -615,11 +618,11 @@ __attribute__((optimize("no-tree-slp-vectorize"))) SOLVANE_WIDE void Tank::runCh
         u[k] = x;
         if (early)
         {
-            dampL = flushTiny(keep * dampL + take * work.delayed[0][k]);
-            dampR = flushTiny(keep * dampR + take * work.delayed[1][k]);
-            const SvfLanes::Doubles shelfOut = shelves.step(SvfLanes::Doubles{dampL, dampR});
-            const float shelfOutL = static_cast<float>(shelfOut[0]);
-            const float shelfOutR = static_cast<float>(shelfOut[1]);
+            dampL = flushTiny (keep * dampL + take * work.delayed[0][k]);
+            dampR = flushTiny (keep * dampR + take * work.delayed[1][k]);
+            const SvfLanes::Doubles shelfOut = shelves.step (SvfLanes::Doubles { dampL, dampR });
+            const float shelfOutL = static_cast<float> (shelfOut[0]);
+            const float shelfOutR = static_cast<float> (shelfOut[1]);
             work.damped[0][k] = shelved ? shelfOutL : dampL;
             work.damped[1][k] = shelved ? shelfOutR : dampR;
         }
@@ -629,13 +632,13 @@ __attribute__((optimize("no-tree-slp-vectorize"))) SOLVANE_WIDE void Tank::runCh
     inputState[1] = state1;
     if (early)
     {
-        shelves.store(&shelfL, &shelfR);
+        shelves.store (&shelfL, &shelfR);
     }
     if (lead)
     {
         for (int j = m; j < side.steps(); ++j)
-            side.step(j);
-        side.store(follow);
+            side.step (j);
+        side.store (follow);
     }
     dampState[0] = dampL;
     dampState[1] = dampR;
@@ -647,46 +650,46 @@ __attribute__((optimize("no-tree-slp-vectorize"))) SOLVANE_WIDE void Tank::runCh
         const float g = i < 2 ? inputDiffusion1 : inputDiffusion2;
         float* v = work.read;
         float* w = work.written;
-        line.read(v, line.writePos - static_cast<uint32_t>(lengths[kDiffuser1 + i]), m);
+        line.read (v, line.writePos - static_cast<uint32_t> (lengths[kDiffuser1 + i]), m);
         for (int k = 0; k < m; ++k)
         {
             w[k] = u[k] - g * v[k];
             u[k] = g * w[k] + v[k];
         }
-        line.write(w, m);
+        line.write (w, m);
     }
 
-    runStill(u, m, early);
+    runStill (u, m, early);
 
-    if (!lead)
+    if (! lead)
     {
-        glideTapDepth(m);
-        readTaps(outL, 0, m, false);
-        readTaps(outR, 1, m, false);
+        glideTapDepth (m);
+        readTaps (outL, 0, m, false);
+        readTaps (outR, 1, m, false);
         if (follow != nullptr)
         {
             for (int k = 0; k < m; ++k)
                 work.mid[k] = (outL[k] + outR[k]) * 0.5f;
-            svfChain(follow, 3, work.mid, followOut, m);
+            svfChain (follow, 3, work.mid, followOut, m);
         }
     }
 }
 
-void Tank::run(const float* inL, const float* inR, float* outL, float* outR, int n)
+void Tank::run (const float* inL, const float* inR, float* outL, float* outR, int n)
 {
-    run(inL, inR, outL, outR, n, nullptr, nullptr);
+    run (inL, inR, outL, outR, n, nullptr, nullptr);
 }
 
-void Tank::run(const float* inL, const float* inR, float* outL, float* outR, int n, Svf* const* follow,
-               float* followOut)
+void Tank::run (const float* inL, const float* inR, float* outL, float* outR, int n, Svf* const* follow,
+                float* followOut)
 {
     // Chunks end on the 64-sample flush grid and never outrun the taps' room in their lines.
     int done = 0;
     while (done < n)
     {
-        const int m = std::min({n - done, chunkLimit, kChunk - flushCounter});
-        runChunk(inL + done, inR + done, outL + done, outR + done, m, follow,
-                 followOut != nullptr ? followOut + done : nullptr);
+        const int m = std::min ({ n - done, chunkLimit, kChunk - flushCounter });
+        runChunk (inL + done, inR + done, outL + done, outR + done, m, follow,
+                  followOut != nullptr ? followOut + done : nullptr);
         done += m;
         flushCounter += m;
         if (flushCounter >= kChunk)

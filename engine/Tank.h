@@ -10,7 +10,8 @@
 #include <cstdint>
 #include <vector>
 
-namespace tarnwick::space::engines {
+namespace tarnwick::space::engines
+{
 
 // The hall: a figure-of-eight plate tank (four input diffusers, two cross-coupled
 // halves of modulated all-pass, delay, damping, decay gain, all-pass and delay)
@@ -32,9 +33,18 @@ public:
     // Line numbers in the order of the twelve delay lines.
     enum Line
     {
-        kDiffuser1, kDiffuser2, kDiffuser3, kDiffuser4,
-        kAllPass1L, kAllPass1R, kDelay1L, kDelay1R,
-        kAllPass2L, kAllPass2R, kDelay2L, kDelay2R,
+        kDiffuser1,
+        kDiffuser2,
+        kDiffuser3,
+        kDiffuser4,
+        kAllPass1L,
+        kAllPass1R,
+        kDelay1L,
+        kDelay1R,
+        kAllPass2L,
+        kAllPass2R,
+        kDelay2L,
+        kDelay2R,
         kLineCount
     };
 
@@ -46,17 +56,17 @@ public:
 
     Tank();
 
-    void prepare(double sampleRate, const Shape& shape);
-    void setKnobs(const Knobs& knobs, double decayGain);
+    void prepare (double sampleRate, const Shape& shape);
+    void setKnobs (const Knobs& knobs, double decayGain);
     void reset() override;
-    void run(const float* inL, const float* inR, float* outL, float* outR, int n) override;
+    void run (const float* inL, const float* inR, float* outL, float* outR, int n) override;
     // The same, and three filter sections run over the mid of the output, (outL + outR) / 2,
     // into `followOut`: the results of svfChain after run, but inside the tank's own
     // sample loop where the taps allow it, so that the recurrences overlap.
-    void run(const float* inL, const float* inR, float* outL, float* outR, int n, Svf* const* follow,
-             float* followOut);
+    void run (const float* inL, const float* inR, float* outL, float* outR, int n, Svf* const* follow,
+              float* followOut);
 
-    int lineLength(int line) const { return lengths[line]; }
+    int lineLength (int line) const { return lengths[line]; }
     Coefficients coefficients() const;
 
     // Raised by prepare and by the engine before a setKnobs that must jump; setKnobs clears it.
@@ -69,14 +79,14 @@ public:
 private:
     struct DelayLine
     {
-        std::vector<float> buffer = std::vector<float>(16, 0.0f);
+        std::vector<float> buffer = std::vector<float> (16, 0.0f);
         uint32_t mask = 15;
         uint32_t writePos = 0;
 
         // m samples from position `from` on, in at most two contiguous runs.
-        void read(float* dst, uint32_t from, int m) const;
+        void read (float* dst, uint32_t from, int m) const;
         // Writes m samples at the write position (values below 1e-15 as 0) and advances it.
-        void write(const float* src, int m);
+        void write (const float* src, int m);
     };
 
     static constexpr int kChunk = 64;
@@ -96,13 +106,13 @@ private:
         float mid[kChunk];
     };
 
-    void runChunk(const float* inL, const float* inR, float* outL, float* outR, int m, Svf* const* follow,
-                  float* followOut);
-    void glideTapDepth(int m);
+    void runChunk (const float* inL, const float* inR, float* outL, float* outR, int m, Svf* const* follow,
+                   float* followOut);
+    void glideTapDepth (int m);
     // The tank halves; `damped`: the damping and the shelves have run for this chunk.
-    void runStill(const float* in, int m, bool damped);
+    void runStill (const float* in, int m, bool damped);
     // `ahead`: the lines do not hold this chunk's samples yet.
-    void readTaps(float* out, int side, int m, bool ahead);
+    void readTaps (float* out, int side, int m, bool ahead);
     void glideBass();
     void updateShelves();
     void flushFilters();
@@ -129,8 +139,8 @@ private:
     double modCoeff = 0.0;
     double highcut = -1.0;
     bool userLpOn = false;
-    double inputFilter[5] = {1.0, 0.0, 0.0, 0.0, 0.0}; // b0, b1, b2, a1, a2
-    float inputCoeff[5] = {1.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    double inputFilter[5] = { 1.0, 0.0, 0.0, 0.0, 0.0 }; // b0, b1, b2, a1, a2
+    float inputCoeff[5] = { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f };
     float inputState[2] = {};
     Svf shelfL, shelfR;
     double bassCurrent = 1.0, bassTarget = 1.0, shelfDb = 0.0;
@@ -139,7 +149,7 @@ private:
     bool matchedInput = false;
     int flushCounter = 0;
     int chunkLimit = kChunk;
-    Work work{};
+    Work work {};
 };
 
 } // namespace tarnwick::space::engines

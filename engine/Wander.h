@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace tarnwick::space::engines {
+namespace tarnwick::space::engines
+{
 
 // A smooth random source in -1..1: segments of random length between random
 // end points, joined by a quintic smoothstep. Restarts identically from its seed.
@@ -29,19 +30,19 @@ struct Wander
     }
 
     // The next n values, one per sample, a segment at a time so that the inner loop vectorises.
-    void fill(double* out, int n)
+    void fill (double* out, int n)
     {
         int k = 0;
         while (k < n)
         {
             if (count >= length)
                 startSegment();
-            const int run = std::max(1, std::min(n - k, length - count));
+            const int run = std::max (1, std::min (n - k, length - count));
             const double a = from, span = to - from, len = length;
             const int c0 = count;
             for (int j = 0; j < run; ++j)
             {
-                const double t = static_cast<double>(c0 + j) / len;
+                const double t = static_cast<double> (c0 + j) / len;
                 out[k + j] = a + span * (t * t * t * (t * (6.0 * t - 15.0) + 10.0));
             }
             count += run;
@@ -54,7 +55,7 @@ private:
     {
         from = to;
         to = 2.0 * next() / 4294967296.0 - 1.0;
-        length = static_cast<int>((next() / 4294967296.0 * spanSeconds + minSeconds) * sampleRate);
+        length = static_cast<int> ((next() / 4294967296.0 * spanSeconds + minSeconds) * sampleRate);
         count = 0;
     }
 
@@ -65,7 +66,7 @@ private:
         s ^= s >> 17;
         s ^= s << 5;
         state = s;
-        return static_cast<double>(s);
+        return static_cast<double> (s);
     }
 };
 

@@ -19,7 +19,12 @@ const juce::Identifier kIndex ("i");
 // owner's timer) see the flag and do nothing.
 struct BusyScope
 {
-    explicit BusyScope (bool& f) : flag (f), before (f) { flag = true; }
+    explicit BusyScope (bool& f)
+        : flag (f),
+          before (f)
+    {
+        flag = true;
+    }
     ~BusyScope() { flag = before; }
     bool& flag;
     bool before;
@@ -27,7 +32,10 @@ struct BusyScope
 } // namespace
 
 CompareHistory::CompareHistory (Mode m, Capture cap, Apply app, Config c)
-    : mode (m), capture (std::move (cap)), apply (std::move (app)), config (c)
+    : mode (m),
+      capture (std::move (cap)),
+      apply (std::move (app)),
+      config (c)
 {
     config.registers = std::max (1, config.registers);
     config.depth = std::max (1, config.depth);

@@ -10,7 +10,10 @@ namespace
 constexpr auto relaxed = std::memory_order_relaxed;
 }
 
-LoadMeter::LoadMeter (int stages) : stageCount (std::clamp (stages, 0, kMaxStages)) {}
+LoadMeter::LoadMeter (int stages)
+    : stageCount (std::clamp (stages, 0, kMaxStages))
+{
+}
 
 void LoadMeter::prepare (double rate, int preparedBlockSize)
 {

@@ -17,7 +17,7 @@ struct LoopPlayer
     juce::String name;               // the loaded file's name without extension
     double hostRate = 48000.0;
     double fileRate = 48000.0;
-    double position = 0.0;           // in loop samples, fractional
+    double position = 0.0; // in loop samples, fractional
     std::atomic<bool> playing { false };
 
     static constexpr juce::int64 kMaxLength = juce::int64 (1) << 28;

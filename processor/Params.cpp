@@ -30,22 +30,24 @@ juce::NormalisableRange<float> rangeOf (const char* id, float skew = 1.0f)
 
 // A float parameter whose default comes from its row of kSpecs.
 std::unique_ptr<juce::AudioParameterFloat> param (const char* id, const char* name,
-                                                   juce::NormalisableRange<float> range,
-                                                   juce::AudioParameterFloatAttributes attributes)
+                                                  juce::NormalisableRange<float> range,
+                                                  juce::AudioParameterFloatAttributes attributes)
 {
     return std::make_unique<juce::AudioParameterFloat> (idOf (id), name, std::move (range),
                                                         specOf (id).defaultValue, std::move (attributes));
 }
 
 std::unique_ptr<juce::AudioParameterFloat> param (const char* id, const char* name,
-                                                   juce::NormalisableRange<float> range,
-                                                   TextFunction text, const char* label)
+                                                  juce::NormalisableRange<float> range,
+                                                  TextFunction text, const char* label)
 {
     return param (id, name, std::move (range),
                   juce::AudioParameterFloatAttributes()
                       .withLabel (label)
-                      .withStringFromValueFunction ([text] (float v, int) { return text (v); })
-                      .withValueFromStringFunction ([] (const juce::String& t) { return parse (t); }));
+                      .withStringFromValueFunction ([text] (float v, int)
+                                                    { return text (v); })
+                      .withValueFromStringFunction ([] (const juce::String& t)
+                                                    { return parse (t); }));
 }
 
 int stepAt (const std::array<int, 6>& steps, float rawIndex) noexcept
@@ -119,9 +121,12 @@ juce::StringArray names (const std::array<int, 6>& steps)
 juce::NormalisableRange<float> logRange (float start, float end)
 {
     return { start, end,
-             [] (float lo, float hi, float p) { return lo * std::pow (hi / lo, p); },
-             [] (float lo, float hi, float v) { return std::log (v / lo) / std::log (hi / lo); },
-             [] (float lo, float hi, float v) { return juce::jlimit (lo, hi, v); } };
+             [] (float lo, float hi, float p)
+             { return lo * std::pow (hi / lo, p); },
+             [] (float lo, float hi, float v)
+             { return std::log (v / lo) / std::log (hi / lo); },
+             [] (float lo, float hi, float v)
+             { return juce::jlimit (lo, hi, v); } };
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout layout()
@@ -130,8 +135,10 @@ juce::AudioProcessorValueTreeState::ParameterLayout layout()
 
     out.add (param ("amount", "Amount", rangeOf ("amount"),
                     juce::AudioParameterFloatAttributes()
-                        .withStringFromValueFunction ([] (float v, int) { return amountText (v); })
-                        .withValueFromStringFunction ([] (const juce::String& t) { return parseAmount (t); })));
+                        .withStringFromValueFunction ([] (float v, int)
+                                                      { return amountText (v); })
+                        .withValueFromStringFunction ([] (const juce::String& t)
+                                                      { return parseAmount (t); })));
     out.add (std::make_unique<juce::AudioParameterChoice> (idOf ("interval"), "Interval", names (kIntervalsA), 0));
     out.add (param ("decay", "Decay", rangeOf ("decay", 0.547654f), secondsText, "s"));
     out.add (param ("tone", "Tone", rangeOf ("tone", 0.49030945f), hz, "Hz"));

@@ -37,21 +37,21 @@ struct Spec
 };
 
 inline constexpr std::array<Spec, kNumParams> kSpecs { {
-    { 0.0f, 1.0f, 0.6f },        // amount
-    { 0.0f, 5.0f, 0.0f },        // interval
-    { 0.25f, 10.0f, 4.0f },      // decay
+    { 0.0f, 1.0f, 0.6f },           // amount
+    { 0.0f, 5.0f, 0.0f },           // interval
+    { 0.25f, 10.0f, 4.0f },         // decay
     { 1500.0f, 20000.0f, 8890.0f }, // tone
-    { 0.0f, 100.0f, 35.0f },     // mix
-    { -24.0f, 12.0f, 0.0f },     // output
-    { 0.0f, 250.0f, 0.0f },      // predelay
-    { 0.0f, 300.0f, 0.0f },      // bloom
-    { 0.0f, 125.0f, 100.0f },    // density
-    { 0.0f, 200.0f, 100.0f },    // mod
-    { 20.0f, 1000.0f, 200.0f },  // lowcut
-    { 0.0f, 5.0f, 0.0f },        // voiceb
-    { -24.0f, 0.0f, -6.0f },     // voiceblevel
-    { 0.0f, 100.0f, 0.0f },      // duck
-    { 0.0f, 1.0f, 0.0f },        // freeze
+    { 0.0f, 100.0f, 35.0f },        // mix
+    { -24.0f, 12.0f, 0.0f },        // output
+    { 0.0f, 250.0f, 0.0f },         // predelay
+    { 0.0f, 300.0f, 0.0f },         // bloom
+    { 0.0f, 125.0f, 100.0f },       // density
+    { 0.0f, 200.0f, 100.0f },       // mod
+    { 20.0f, 1000.0f, 200.0f },     // lowcut
+    { 0.0f, 5.0f, 0.0f },           // voiceb
+    { -24.0f, 0.0f, -6.0f },        // voiceblevel
+    { 0.0f, 100.0f, 0.0f },         // duck
+    { 0.0f, 1.0f, 0.0f },           // freeze
 } };
 
 // The second ("PRO") row, in its own order.
@@ -63,10 +63,10 @@ inline constexpr std::array<const char*, 9> kProIds {
 int slotOf (std::string_view id) noexcept;
 
 // Value-to-text functions (v in the parameter's real-world units).
-juce::String amountText (float v);            // "60 %"
-juce::String secondsText (float v);           // "4.0 s", "10 s"
-juce::String hz (float v);                    // "200 Hz", "8.9 kHz", "20 kHz"
-juce::String db (float v);                    // "+3.0 dB", "0.0 dB", "-6.0 dB"
+juce::String amountText (float v);                  // "60 %"
+juce::String secondsText (float v);                 // "4.0 s", "10 s"
+juce::String hz (float v);                          // "200 Hz", "8.9 kHz", "20 kHz"
+juce::String db (float v);                          // "+3.0 dB", "0.0 dB", "-6.0 dB"
 juce::String wholeText (float v, const char* unit); // "35 %", "120 ms"
 
 // Text-to-value: the leading number of the text, times 1000 when it holds a k.

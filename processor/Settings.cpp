@@ -15,16 +15,16 @@ juce::PropertiesFile::Options Settings::options()
 
 juce::File Settings::location()
 {
-   #if JUCE_MAC
+#if JUCE_MAC
     return options().getDefaultFile();
-   #else
+#else
     // JUCE's own default on Linux is a folder in the home folder itself; the configuration
     // folder is where such files belong.
     const auto o = options();
     return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
         .getChildFile (o.folderName)
         .getChildFile (o.applicationName + o.filenameSuffix);
-   #endif
+#endif
 }
 
 Settings::Settings()

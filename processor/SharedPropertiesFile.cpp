@@ -3,7 +3,9 @@
 namespace solvane
 {
 SharedPropertiesFile::SharedPropertiesFile (const juce::File& f, const Options& o)
-    : juce::PropertiesFile (f, o), processLock (*o.processLock), readOnly (o)
+    : juce::PropertiesFile (f, o),
+      processLock (*o.processLock),
+      readOnly (o)
 {
     readOnly.processLock = nullptr;
     readOnly.doNotSave = true;

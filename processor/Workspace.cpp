@@ -31,19 +31,24 @@ float defaultOf (const juce::RangedAudioParameter& p)
 } // namespace
 
 Workspace::Workspace (juce::AudioProcessor& owner, juce::AudioProcessorValueTreeState& state)
-    : history (CompareHistory::Mode::perRegister,
-               [s = &state] { return s->copyState(); },
-               [s = &state] (const juce::ValueTree& t) { s->replaceState (t.createCopy()); },
-               { 4, 64, 4 }),
+    : history (
+        CompareHistory::Mode::perRegister,
+        [s = &state]
+        { return s->copyState(); },
+        [s = &state] (const juce::ValueTree& t)
+        { s->replaceState (t.createCopy()); },
+        { 4, 64, 4 }),
       processor (owner),
       tree (state)
 {
-    history.onReason = [this] (CompareHistory::Reason) {
+    history.onReason = [this] (CompareHistory::Reason)
+    {
         ++revision;
         if (onChange)
             onChange();
     };
-    history.onCommit = [this] { ++revision; };
+    history.onCommit = [this]
+    { ++revision; };
 
     // Made here, on the message thread, so that restores on other threads only share it.
     const juce::WeakReference<Workspace> made (this);
@@ -162,10 +167,10 @@ Workspace::Restore Workspace::restore (const void* data, int size)
     else
     {
         juce::WeakReference<Workspace> weak (this);
-        juce::MessageManager::callAsync ([weak, state, serial] {
+        juce::MessageManager::callAsync ([weak, state, serial]
+                                         {
             if (auto* w = weak.get())
-                w->land (state, serial);
-        });
+                w->land (state, serial); });
     }
     return result;
 }

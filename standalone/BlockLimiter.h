@@ -12,7 +12,10 @@ namespace juce
 class BlockLimiter final : public AudioIODeviceCallback
 {
 public:
-    explicit BlockLimiter (AudioIODeviceCallback& inner) : target (inner) {}
+    explicit BlockLimiter (AudioIODeviceCallback& inner)
+        : target (inner)
+    {
+    }
 
     void audioDeviceAboutToStart (AudioIODevice* device) override;
     void audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs,

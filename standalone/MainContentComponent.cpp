@@ -82,7 +82,7 @@ BorderSize<int> Content::computeBorder() const
             frame = *size;
 
     return frame.addedTo (owner.getContentComponentBorder())
-                .addedTo (BorderSize<int> (shouldShowNotification ? NotificationArea::height : 0, 0, 0, 0));
+        .addedTo (BorderSize<int> (shouldShowNotification ? NotificationArea::height : 0, 0, 0, 0));
 }
 
 void Content::valueChanged (Value& value)

@@ -11,7 +11,9 @@ namespace
 {
 // One pipe for the process: a signal handler has no object to talk to.
 int wakePipe[2] = { -1, -1 };
-struct sigaction previousInt {}, previousTerm {};
+struct sigaction previousInt
+{
+}, previousTerm {};
 
 extern "C" void onQuitSignal (int)
 {
@@ -41,9 +43,12 @@ bool QuitSignals::install (std::function<void()> onQuit)
         ::fcntl (fd, F_SETFD, FD_CLOEXEC);
     }
 
-    LinuxEventLoop::registerFdCallback (wakePipe[0], [this] (int) { drain(); });
+    LinuxEventLoop::registerFdCallback (wakePipe[0], [this] (int)
+                                        { drain(); });
 
-    struct sigaction action {};
+    struct sigaction action
+    {
+    };
     action.sa_handler = onQuitSignal;
     sigemptyset (&action.sa_mask);
     action.sa_flags = SA_RESTART;

@@ -10,10 +10,10 @@ Settings::SettingsComponent (StandalonePluginHolder& holder, AudioDeviceManager&
       selector (manager,
                 0, maxInputs,
                 0, maxOutputs,
-                true,                                                              // MIDI inputs
+                true,                                                            // MIDI inputs
                 holder.processor != nullptr && holder.processor->producesMidi(), // MIDI output
-                true,                                                              // stereo pairs
-                false),                                                            // advanced shown
+                true,                                                            // stereo pairs
+                false),                                                          // advanced shown
       muteLabel ("Feedback Loop:", "Feedback Loop:"),
       muteToggle ("Mute audio input")
 {

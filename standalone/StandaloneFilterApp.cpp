@@ -60,10 +60,10 @@ StandalonePluginHolder* StandaloneFilterApp::createPluginHolder()
 
 void StandaloneFilterApp::initialise (const String&)
 {
-    quitSignals.install ([] {
+    quitSignals.install ([]
+                         {
         if (auto* app = JUCEApplicationBase::getInstance())
-            app->systemRequestedQuit();
-    });
+            app->systemRequestedQuit(); });
 
     mainWindow.reset (createWindow());
 
@@ -97,10 +97,10 @@ void StandaloneFilterApp::systemRequestedQuit()
     if (ModalComponentManager::getInstance()->cancelAllModalComponents())
     {
         // Modal components close asynchronously; ask again once they have had time to go.
-        Timer::callAfterDelay (100, [] {
+        Timer::callAfterDelay (100, []
+                               {
             if (auto* app = JUCEApplicationBase::getInstance())
-                app->systemRequestedQuit();
-        });
+                app->systemRequestedQuit(); });
         return;
     }
 

@@ -133,10 +133,10 @@ void StandaloneFilterWindow::handleMenuResult (int result)
     switch (result)
     {
         case audioSettings: pluginHolder->showAudioSettingsDialog(); break;
-        case saveState:     pluginHolder->askUserToSaveState(); break;
-        case loadState:     pluginHolder->askUserToLoadState(); break;
-        case resetState:    resetToDefaultState(); break;
-        default:            break;
+        case saveState: pluginHolder->askUserToSaveState(); break;
+        case loadState: pluginHolder->askUserToLoadState(); break;
+        case resetState: resetToDefaultState(); break;
+        default: break;
     }
 }
 

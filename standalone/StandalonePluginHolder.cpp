@@ -332,10 +332,10 @@ void StandalonePluginHolder::askUserToSaveState (const String& fileSuffix)
     stateFileChooser = std::make_unique<FileChooser> (TRANS ("Save current state"), getLastFile(),
                                                       patternsFor (fileSuffix));
     const int flags = FileBrowserComponent::saveMode | FileBrowserComponent::canSelectFiles
-                    | FileBrowserComponent::warnAboutOverwriting;
+                      | FileBrowserComponent::warnAboutOverwriting;
 
     stateFileChooser->launchAsync (flags, [this] (const FileChooser& chooser)
-    {
+                                   {
         const auto file = chooser.getResult();
 
         if (file == File())
@@ -348,8 +348,7 @@ void StandalonePluginHolder::askUserToSaveState (const String& fileSuffix)
             processor->getStateInformation (data);
 
         if (processor == nullptr || ! file.replaceWithData (data.getData(), data.getSize()))
-            messageBox.showWarning (TRANS ("Error whilst saving"), TRANS ("Couldn't write to the specified file!"));
-    });
+            messageBox.showWarning (TRANS ("Error whilst saving"), TRANS ("Couldn't write to the specified file!")); });
 }
 
 void StandalonePluginHolder::askUserToLoadState (const String& fileSuffix)
@@ -359,7 +358,7 @@ void StandalonePluginHolder::askUserToLoadState (const String& fileSuffix)
     const int flags = FileBrowserComponent::openMode | FileBrowserComponent::canSelectFiles;
 
     stateFileChooser->launchAsync (flags, [this] (const FileChooser& chooser)
-    {
+                                   {
         const auto file = chooser.getResult();
 
         if (file == File())
@@ -368,8 +367,7 @@ void StandalonePluginHolder::askUserToLoadState (const String& fileSuffix)
         setLastFile (chooser);
 
         if (! loadStateFile (file))
-            messageBox.showWarning (TRANS ("Error whilst loading"), TRANS ("Couldn't read from the specified file!"));
-    });
+            messageBox.showWarning (TRANS ("Error whilst loading"), TRANS ("Couldn't read from the specified file!")); });
 }
 
 bool StandalonePluginHolder::loadStateFile (const File& file)

@@ -3,7 +3,7 @@
 #include "update/ProductCard.h"
 
 #ifndef SOLVANE_SITE_HOST
- #error "SOLVANE_SITE_HOST must be set by the build"
+#error "SOLVANE_SITE_HOST must be set by the build"
 #endif
 
 namespace solvane

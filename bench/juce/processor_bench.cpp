@@ -69,12 +69,14 @@ Timings pass (solvane::SolvaneProcessor& proc, Chain& chain, const Setting& s, c
         }
 
         // Alternate which runs first, so that neither always finds the caches warmed by the other.
-        const auto timeProcessor = [&] {
+        const auto timeProcessor = [&]
+        {
             const auto t0 = Clock::now();
             proc.processBlock (a, midi);
             t.processor += std::chrono::duration<double> (Clock::now() - t0).count();
         };
-        const auto timeChain = [&] {
+        const auto timeChain = [&]
+        {
             const auto t0 = Clock::now();
             // As a host of the bare chain would call it: with denormals flushed, in runs of
             // the prepared size.
@@ -112,7 +114,7 @@ struct Fixed
     double publish = 0.0;
 };
 
-template <typename Body>
+template<typename Body>
 double bestTime (int calls, Body&& body)
 {
     double best = 1e9;
@@ -134,20 +136,22 @@ Fixed measureFixed()
     juce::MidiBuffer midi;
     constexpr int calls = 200000;
     Fixed f;
-    f.emptyBlock = bestTime (calls, [&] (int) { proc.processBlock (empty, midi); });
+    f.emptyBlock = bestTime (calls, [&] (int)
+                             { proc.processBlock (empty, midi); });
     tarnwick::appkit::LoadMeter meter (2);
     meter.prepare (kRate, 512);
-    f.meterBlock = bestTime (calls, [&] (int i) {
+    f.meterBlock = bestTime (calls, [&] (int i)
+                             {
         const double stages[2] = { 1e-5 + i * 1e-12, 1e-7 };
-        meter.block (stages, 1.01e-5, 512);
-    });
+        meter.block (stages, 1.01e-5, 512); });
     volatile long long sink = 0;
-    f.clockRead = bestTime (calls, [&] (int) { sink = sink + Clock::now().time_since_epoch().count(); });
+    f.clockRead = bestTime (calls, [&] (int)
+                            { sink = sink + Clock::now().time_since_epoch().count(); });
     Chain::Readings readings;
-    f.publish = bestTime (calls, [&] (int i) {
+    f.publish = bestTime (calls, [&] (int i)
+                          {
         readings.inputRms = (float) i;
-        proc.meters.publish (readings);
-    });
+        proc.meters.publish (readings); });
     return f;
 }
 

@@ -5,8 +5,8 @@
 #include <limits>
 
 using tarnwick::appkit::chrome::Lockup;
-using tarnwick::appkit::chrome::LockupRequest;
 using tarnwick::appkit::chrome::lockup;
+using tarnwick::appkit::chrome::LockupRequest;
 
 namespace
 {
@@ -36,10 +36,10 @@ TEST (Lockup, NameScaleFollowsTheInkRatioWithinItsLimits)
         int limit;
     };
     const Case cases[] = {
-        { 300.0f, 1.0f, Lockup::asIs },     // same ink width: same height
-        { 250.0f, 1.2f, Lockup::asIs },     // narrower name grows
-        { 3000.0f, 0.9f, Lockup::raised },  // much wider name: not below 0.9
-        { 30.0f, 1.6f, Lockup::lowered },   // much narrower name: not above the maximum
+        { 300.0f, 1.0f, Lockup::asIs },    // same ink width: same height
+        { 250.0f, 1.2f, Lockup::asIs },    // narrower name grows
+        { 3000.0f, 0.9f, Lockup::raised }, // much wider name: not below 0.9
+        { 30.0f, 1.6f, Lockup::lowered },  // much narrower name: not above the maximum
     };
     for (const auto& c : cases)
     {
@@ -76,24 +76,42 @@ TEST (Lockup, InvalidRequestsGiveNoLockup)
         void (*spoil) (LockupRequest&, float, float);
     };
     const Case cases[] = {
-        { "size 0", [] (LockupRequest& q, float, float) { q.size = 0.0f; } },
-        { "negative scale", [] (LockupRequest& q, float, float) { q.scale = -1.0f; } },
-        { "refHeight 0", [] (LockupRequest& q, float, float) { q.refHeight = 0.0f; } },
-        { "brand width 0", [] (LockupRequest& q, float, float) { q.brandInk.width = 0.0f; } },
-        { "name width 0", [] (LockupRequest& q, float, float) { q.nameInk.width = 0.0f; } },
-        { "brand ascent 0", [] (LockupRequest& q, float, float) { q.brandInk.ascent = 0.0f; } },
-        { "name ascent 0", [] (LockupRequest& q, float, float) { q.nameInk.ascent = 0.0f; } },
-        { "ascender 0", [] (LockupRequest& q, float, float) { q.ascender = 0.0f; } },
-        { "negative name descent", [] (LockupRequest& q, float, float) { q.nameInk.descent = -1.0f; } },
-        { "negative descender", [] (LockupRequest& q, float, float) { q.descender = -0.1f; } },
-        { "negative gap", [] (LockupRequest& q, float, float) { q.gap = -0.1f; } },
-        { "name scale max below 0.9", [] (LockupRequest& q, float, float) { q.nameScaleMax = 0.89f; } },
-        { "huge size", [] (LockupRequest& q, float, float) { q.size = 1e30f; } },
-        { "infinite width", [] (LockupRequest& q, float i, float) { q.brandInk.width = i; } },
-        { "NaN gap", [] (LockupRequest& q, float, float n) { q.gap = n; } },
-        { "NaN size", [] (LockupRequest& q, float, float n) { q.size = n; } },
-        { "reserved height over the block", [] (LockupRequest& q, float, float) { q.scale = 0.5f; } },
-        { "ink height over the block", [] (LockupRequest& q, float, float) { q.nameInk.descent = 200.0f; } },
+        { "size 0", [] (LockupRequest& q, float, float)
+          { q.size = 0.0f; } },
+        { "negative scale", [] (LockupRequest& q, float, float)
+          { q.scale = -1.0f; } },
+        { "refHeight 0", [] (LockupRequest& q, float, float)
+          { q.refHeight = 0.0f; } },
+        { "brand width 0", [] (LockupRequest& q, float, float)
+          { q.brandInk.width = 0.0f; } },
+        { "name width 0", [] (LockupRequest& q, float, float)
+          { q.nameInk.width = 0.0f; } },
+        { "brand ascent 0", [] (LockupRequest& q, float, float)
+          { q.brandInk.ascent = 0.0f; } },
+        { "name ascent 0", [] (LockupRequest& q, float, float)
+          { q.nameInk.ascent = 0.0f; } },
+        { "ascender 0", [] (LockupRequest& q, float, float)
+          { q.ascender = 0.0f; } },
+        { "negative name descent", [] (LockupRequest& q, float, float)
+          { q.nameInk.descent = -1.0f; } },
+        { "negative descender", [] (LockupRequest& q, float, float)
+          { q.descender = -0.1f; } },
+        { "negative gap", [] (LockupRequest& q, float, float)
+          { q.gap = -0.1f; } },
+        { "name scale max below 0.9", [] (LockupRequest& q, float, float)
+          { q.nameScaleMax = 0.89f; } },
+        { "huge size", [] (LockupRequest& q, float, float)
+          { q.size = 1e30f; } },
+        { "infinite width", [] (LockupRequest& q, float i, float)
+          { q.brandInk.width = i; } },
+        { "NaN gap", [] (LockupRequest& q, float, float n)
+          { q.gap = n; } },
+        { "NaN size", [] (LockupRequest& q, float, float n)
+          { q.size = n; } },
+        { "reserved height over the block", [] (LockupRequest& q, float, float)
+          { q.scale = 0.5f; } },
+        { "ink height over the block", [] (LockupRequest& q, float, float)
+          { q.nameInk.descent = 200.0f; } },
     };
     for (const auto& c : cases)
     {

@@ -37,7 +37,8 @@ TEST (Buttons, ActOnAReleaseInsideWithAnyButton)
     {
         c->setBounds (0, 0, 28, 28);
         int runs = 0;
-        c->onClick = [&runs] { ++runs; };
+        c->onClick = [&runs]
+        { ++runs; };
         for (const auto& k : cases)
         {
             runs = 0;
@@ -100,7 +101,8 @@ TEST (LatchButton, LampColours)
     latch.setBounds (0, 0, 168, 138);
     // inner box 164 x 134: lamp 112 across, its top at 22; body 0.76 of it.
     const float d = 112.0f, cx = 84.0f, cy = 22.0f + 56.0f;
-    const auto body = [&] { return paintOf (latch).getPixelAt ((int) (cx + 0.3f * d), (int) cy); };
+    const auto body = [&]
+    { return paintOf (latch).getPixelAt ((int) (cx + 0.3f * d), (int) cy); };
     struct Case
     {
         bool on, hover;
@@ -133,8 +135,13 @@ TEST (ProStrip, HairlinesNeedRoomBesideTheGroup)
         bool lines;
     };
     const Case cases[] = {
-        { group, false }, { group + 20, false }, { group + 27, false }, { group + 28, false },
-        { group + 30, true }, { group + 100, true }, { 1008, true },
+        { group, false },
+        { group + 20, false },
+        { group + 27, false },
+        { group + 28, false },
+        { group + 30, true },
+        { group + 100, true },
+        { 1008, true },
     };
     for (const auto& c : cases)
     {
@@ -163,7 +170,7 @@ TEST (ProStrip, LampAndArrow)
     strip.on = true;
     const auto lit = paintOf (strip).getPixelAt (lx, my);
     EXPECT_GT (lit.getRed(), 250);
-    EXPECT_GT (lit.getGreen(), 0x8a); // brighter towards the highlight
+    EXPECT_GT (lit.getGreen(), 0x8a);                                  // brighter towards the highlight
     EXPECT_GT (paintOf (strip).getPixelAt (lx + 8, my).getAlpha(), 0); // the glow
 
     const int ax = (int) l.arrowX;

@@ -31,10 +31,10 @@ inline void dispatchPending()
 inline std::unique_ptr<juce::AudioParameterFloat> makeMix()
 {
     auto attributes = juce::AudioParameterFloatAttributes()
-                          .withStringFromValueFunction ([] (float v, int) { return juce::String (juce::roundToInt (v)) + " %"; })
-                          .withValueFromStringFunction ([] (const juce::String& t) {
-                              return t.trim().containsAnyOf ("0123456789") ? t.getFloatValue() : std::nanf ("");
-                          });
+                          .withStringFromValueFunction ([] (float v, int)
+                                                        { return juce::String (juce::roundToInt (v)) + " %"; })
+                          .withValueFromStringFunction ([] (const juce::String& t)
+                                                        { return t.trim().containsAnyOf ("0123456789") ? t.getFloatValue() : std::nanf (""); });
     return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "mix", 1 }, "Mix",
                                                         juce::NormalisableRange<float> (0.0f, 100.0f), 35.0f,
                                                         attributes);
@@ -54,7 +54,11 @@ inline std::unique_ptr<juce::AudioParameterBool> makeFreeze()
 // Everything the parameter and the hook hear, in order.
 struct Recorder : juce::AudioProcessorParameter::Listener
 {
-    explicit Recorder (juce::RangedAudioParameter& p) : param (p) { param.addListener (this); }
+    explicit Recorder (juce::RangedAudioParameter& p)
+        : param (p)
+    {
+        param.addListener (this);
+    }
     ~Recorder() override { param.removeListener (this); }
 
     void parameterValueChanged (int, float) override { log.push_back ("value"); }
@@ -62,7 +66,8 @@ struct Recorder : juce::AudioProcessorParameter::Listener
 
     params::Handle::Hook hook()
     {
-        return [this] (bool opening, const juce::String& name) {
+        return [this] (bool opening, const juce::String& name)
+        {
             log.push_back (opening ? "hook+ " + name.toStdString() : "hook- " + name.toStdString());
         };
     }
@@ -108,8 +113,8 @@ inline juce::MouseWheelDetails wheel (float deltaY, bool reversed = false)
 inline bool near (juce::Colour c, juce::Colour expected, int tolerance = 6)
 {
     return std::abs (c.getRed() - expected.getRed()) <= tolerance
-        && std::abs (c.getGreen() - expected.getGreen()) <= tolerance
-        && std::abs (c.getBlue() - expected.getBlue()) <= tolerance
-        && std::abs (c.getAlpha() - expected.getAlpha()) <= tolerance;
+           && std::abs (c.getGreen() - expected.getGreen()) <= tolerance
+           && std::abs (c.getBlue() - expected.getBlue()) <= tolerance
+           && std::abs (c.getAlpha() - expected.getAlpha()) <= tolerance;
 }
 } // namespace solvane::testing

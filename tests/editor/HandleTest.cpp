@@ -18,8 +18,7 @@ TEST (Handle, HookOpensBeforeTheHostAndClosesAfterIt)
         { "nested gestures reach the host once", { +1, +1, +1, -1, -1, -1 }, { "hook+ Mix", "begin", "end", "hook- " }, 0 },
         { "still open", { +1, +1, -1 }, { "hook+ Mix", "begin" }, 1 },
         { "an end without a gesture does nothing", { -1, -1 }, {}, 0 },
-        { "extra ends after the last", { +1, -1, -1, +1, -1 },
-          { "hook+ Mix", "begin", "end", "hook- ", "hook+ Mix", "begin", "end", "hook- " }, 0 },
+        { "extra ends after the last", { +1, -1, -1, +1, -1 }, { "hook+ Mix", "begin", "end", "hook- ", "hook+ Mix", "begin", "end", "hook- " }, 0 },
     };
     for (const auto& c : cases)
     {
@@ -81,10 +80,10 @@ TEST (Handle, NameIsCutAt64Characters)
 {
     juce::AudioParameterFloat param (juce::ParameterID { "long", 1 }, juce::String::repeatedString ("x", 80), 0.0f, 1.0f, 0.0f);
     juce::String heard;
-    Handle h (&param, [&heard] (bool opening, const juce::String& name) {
+    Handle h (&param, [&heard] (bool opening, const juce::String& name)
+              {
         if (opening)
-            heard = name;
-    });
+            heard = name; });
     h.begin();
     h.end();
     EXPECT_EQ (heard.length(), 64);

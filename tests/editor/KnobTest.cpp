@@ -418,13 +418,16 @@ TEST (KnobPaint, SteppedKnobTakesItsAccentOrFallsBack)
     knob.setBounds (0, 0, 112, 82);
     const auto g = km::geometry (knob.getLocalBounds().toFloat(), Knob::compact);
     const auto dot = km::pointAt (g.cx, g.cy, 0.92f * g.r, km::kStartAngle);
-    const auto at = [&] (const juce::Image& im) { return im.getPixelAt (juce::roundToInt (dot.x - 0.5f), juce::roundToInt (dot.y - 0.5f)); };
+    const auto at = [&] (const juce::Image& im)
+    { return im.getPixelAt (juce::roundToInt (dot.x - 0.5f), juce::roundToInt (dot.y - 0.5f)); };
 
     const juce::Colour accent (0xffff2bd6u);
-    knob.ink = [accent] { return accent; };
+    knob.ink = [accent]
+    { return accent; };
     EXPECT_TRUE (solvane::testing::near (at (solvane::testing::paintOf (knob)), accent, 16));
 
-    knob.ink = [] { return juce::Colours::transparentBlack; };
+    knob.ink = []
+    { return juce::Colours::transparentBlack; };
     const auto fallback = at (solvane::testing::paintOf (knob));
     EXPECT_TRUE (solvane::testing::near (fallback.withAlpha ((juce::uint8) 255), solvane::theme::text, 16)) << fallback.toString();
     EXPECT_NEAR (fallback.getAlpha(), 153, 20);

@@ -14,12 +14,18 @@ TEST (Theme, Palette)
         juce::uint32 argb;
     };
     const Case cases[] = {
-        { "bg", theme::bg, 0xff0b0b11 },         { "panel", theme::panel, 0xff111119 },
-        { "panelHi", theme::panelHi, 0xff191926 }, { "well", theme::well, 0xff08080d },
-        { "line", theme::line, 0x1f9778ff },       { "lineHi", theme::lineHi, 0x3d9778ff },
-        { "text", theme::text, 0xffdedde8 },       { "textDim", theme::textDim, 0x99ffffff },
-        { "textFaint", theme::textFaint, 0x5cffffff }, { "violet", theme::violet, 0xff9778ff },
-        { "lilac", theme::lilac, 0xffb9a6ff },     { "orange", theme::orange, 0xffff8a3d },
+        { "bg", theme::bg, 0xff0b0b11 },
+        { "panel", theme::panel, 0xff111119 },
+        { "panelHi", theme::panelHi, 0xff191926 },
+        { "well", theme::well, 0xff08080d },
+        { "line", theme::line, 0x1f9778ff },
+        { "lineHi", theme::lineHi, 0x3d9778ff },
+        { "text", theme::text, 0xffdedde8 },
+        { "textDim", theme::textDim, 0x99ffffff },
+        { "textFaint", theme::textFaint, 0x5cffffff },
+        { "violet", theme::violet, 0xff9778ff },
+        { "lilac", theme::lilac, 0xffb9a6ff },
+        { "orange", theme::orange, 0xffff8a3d },
         { "ground", solvane::kGround, 0xff101019 },
     };
     for (const auto& c : cases)
@@ -35,8 +41,17 @@ TEST (Theme, IntervalInk)
         juce::uint32 argb;
     };
     const Case cases[] = {
-        { 5, 0xff2e6bff }, { 7, 0xffff2bd6 }, { 12, 0xffff8a3d }, { 19, 0xff00e5ff }, { 24, 0xffc6ff1f },
-        { -12, 0xff19ff7a }, { 0, 0 }, { -5, 0 }, { 3, 0 }, { 36, 0 }, { -24, 0 },
+        { 5, 0xff2e6bff },
+        { 7, 0xffff2bd6 },
+        { 12, 0xffff8a3d },
+        { 19, 0xff00e5ff },
+        { 24, 0xffc6ff1f },
+        { -12, 0xff19ff7a },
+        { 0, 0 },
+        { -5, 0 },
+        { 3, 0 },
+        { 36, 0 },
+        { -24, 0 },
     };
     for (const auto& c : cases)
         EXPECT_EQ (theme::intervalInk (c.semitones).getARGB(), c.argb) << c.semitones;
@@ -83,11 +98,16 @@ TEST (Theme, DrawCapsPlacesByTheHorizontalFlagsAndAlwaysCentresVertically)
         int where; // -1 left edge, 0 centre, +1 right edge
     };
     const Case cases[] = {
-        { juce::Justification::topLeft, -1 },     { juce::Justification::centredLeft, -1 },
-        { juce::Justification::bottomLeft, -1 },  { juce::Justification::topRight, 1 },
-        { juce::Justification::centredRight, 1 }, { juce::Justification::bottomRight, 1 },
-        { juce::Justification::centredTop, 0 },   { juce::Justification::centredBottom, 0 },
-        { juce::Justification::top, 0 },          { juce::Justification::horizontallyCentred, 0 },
+        { juce::Justification::topLeft, -1 },
+        { juce::Justification::centredLeft, -1 },
+        { juce::Justification::bottomLeft, -1 },
+        { juce::Justification::topRight, 1 },
+        { juce::Justification::centredRight, 1 },
+        { juce::Justification::bottomRight, 1 },
+        { juce::Justification::centredTop, 0 },
+        { juce::Justification::centredBottom, 0 },
+        { juce::Justification::top, 0 },
+        { juce::Justification::horizontallyCentred, 0 },
     };
     for (const auto& c : cases)
     {

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 using solvane::test::AllocationCounter;
@@ -14,21 +14,21 @@ using namespace tarnwick::space::engines;
 
 // After prepare, nothing on the audio thread allocates: runs of any length, new settings
 // (voice B starting, gliding and stopping, every delay changing), and resets.
-TEST(EngineAllocation, NothingAfterPrepare)
+TEST (EngineAllocation, NothingAfterPrepare)
 {
     Solvane engine;
-    engine.prepare(48000.0);
-    std::vector<float> inL(4096), inR(4096), outL(4096), outR(4096);
+    engine.prepare (48000.0);
+    std::vector<float> inL (4096), inR (4096), outL (4096), outR (4096);
     for (size_t i = 0; i < inL.size(); ++i)
     {
-        inL[i] = static_cast<float>((i * 7919) % 1000) / 1000.0f - 0.5f;
+        inL[i] = static_cast<float> ((i * 7919) % 1000) / 1000.0f - 0.5f;
         inR[i] = -inL[i];
     }
     Knobs knobs;
     SolvaneKnobs own;
 
     AllocationCounter counter;
-    const int lengths[] = {1, 63, 64, 65, 512, 4096, 0};
+    const int lengths[] = { 1, 63, 64, 65, 512, 4096, 0 };
     for (int step = 0; step < 12; ++step)
     {
         knobs.predelay = 10.0 * step;
@@ -39,13 +39,13 @@ TEST(EngineAllocation, NothingAfterPrepare)
         own.bloom = 25.0 * step;
         own.amount = 0.1 * step;
         engine.snap = step == 5;
-        engine.setKnobs(knobs, 0.5 + step, own);
+        engine.setKnobs (knobs, 0.5 + step, own);
         for (int n : lengths)
-            engine.run(inL.data(), inR.data(), outL.data(), outR.data(), n);
+            engine.run (inL.data(), inR.data(), outL.data(), outR.data(), n);
         if (step == 7)
             engine.reset();
     }
-    EXPECT_EQ(counter.count(), 0);
+    EXPECT_EQ (counter.count(), 0);
 }
 
 // The whole chain around the engine.
@@ -57,21 +57,21 @@ TEST(EngineAllocation, NothingAfterPrepare)
 // and shorter than the prepared block, every setting changing, freezes pressed and
 // released (voices alternating, fade-outs cut short), the duck, the bypass, non-finite
 // samples and parameters.
-TEST(ChainAllocation, NothingInProcessAfterPrepare)
+TEST (ChainAllocation, NothingInProcessAfterPrepare)
 {
     using tarnwick::space::solvane::Chain;
     using tarnwick::space::solvane::ChainParams;
     auto chain = std::make_unique<Chain>();
-    chain->prepare(48000.0, 512);
-    std::vector<float> left(4096), right(4096);
+    chain->prepare (48000.0, 512);
+    std::vector<float> left (4096), right (4096);
     for (size_t i = 0; i < left.size(); ++i)
     {
-        left[i] = static_cast<float>((i * 7919) % 1000) / 1000.0f - 0.5f;
+        left[i] = static_cast<float> ((i * 7919) % 1000) / 1000.0f - 0.5f;
         right[i] = i % 97 == 0 ? std::numeric_limits<float>::quiet_NaN() : -left[i];
     }
 
     AllocationCounter counter;
-    const int lengths[] = {1, 100, 512, 513, 4096, 0};
+    const int lengths[] = { 1, 100, 512, 513, 4096, 0 };
     for (int step = 0; step < 24; ++step)
     {
         ChainParams p;
@@ -88,7 +88,7 @@ TEST(ChainAllocation, NothingInProcessAfterPrepare)
         p.freeze = step % 5 == 1 || step % 5 == 2 || step == 7;
         p.bypass = step >= 18 && step < 21;
         for (int n : lengths)
-            chain->process(p, left.data(), step % 6 == 5 ? nullptr : right.data(), n);
+            chain->process (p, left.data(), step % 6 == 5 ? nullptr : right.data(), n);
     }
-    EXPECT_EQ(counter.count(), 0);
+    EXPECT_EQ (counter.count(), 0);
 }

@@ -17,12 +17,14 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 namespace
 {
 // Keeps the plug-ins' settings file out of the real home folder.
-const bool homeMoved = [] {
+const bool homeMoved = []
+{
     static char pattern[] = "/tmp/solvane-hosting-tests-XXXXXX";
     if (const char* dir = mkdtemp (pattern))
     {
         setenv ("HOME", dir, 1);
-        std::atexit ([] { juce::File (pattern).deleteRecursively(); });
+        std::atexit ([]
+                     { juce::File (pattern).deleteRecursively(); });
     }
     return true;
 }();
@@ -51,12 +53,16 @@ struct Format
 std::vector<Format> formats()
 {
     return {
-        { "VST3", 16, true, [] { return std::make_unique<juce::VST3PluginFormat>(); },
-          [] (juce::AudioPluginFormat&) { return juce::String (SOLVANE_VST3_BUNDLE); } },
+        { "VST3", 16, true, []
+          { return std::make_unique<juce::VST3PluginFormat>(); },
+          [] (juce::AudioPluginFormat&)
+          { return juce::String (SOLVANE_VST3_BUNDLE); } },
         // JUCE's LV2 host adds a bypass control of its own for the plug-in's enable port, and
         // shows values as numbers in their own units (choices and switches by name).
-        { "LV2", 17, false, [] { return std::make_unique<juce::LV2PluginFormat>(); },
-          [] (juce::AudioPluginFormat& f) {
+        { "LV2", 17, false, []
+          { return std::make_unique<juce::LV2PluginFormat>(); },
+          [] (juce::AudioPluginFormat& f)
+          {
               // LV2 plug-ins are found by URI once their folder has been searched.
               f.searchPathsForPlugins (juce::FileSearchPath (juce::File (SOLVANE_LV2_BUNDLE).getParentDirectory().getFullPathName()),
                                        false, false);
@@ -127,10 +133,17 @@ TEST_P (Hosting, ShowsTheFifteenParametersAndTheBypass)
         const char* numeric; // the same as a number in the parameter's own units
     };
     const std::vector<Case> cases {
-        { "Amount", "60 %", "0.6" },       { "Interval", "+12", "+12" },      { "Decay", "4.0 s", "4" },
-        { "Tone", "8.9 kHz", "8890" },     { "Mix", "35 %", "35" },           { "Output", "0.0 dB", "0" },
-        { "Low cut", "200 Hz", "200" },    { "Voice B", "Off", "Off" },       { "B level", "-6.0 dB", "-6" },
-        { "Pre-delay", "0 ms", "0" },      { "Freeze", "Off", "Off" },
+        { "Amount", "60 %", "0.6" },
+        { "Interval", "+12", "+12" },
+        { "Decay", "4.0 s", "4" },
+        { "Tone", "8.9 kHz", "8890" },
+        { "Mix", "35 %", "35" },
+        { "Output", "0.0 dB", "0" },
+        { "Low cut", "200 Hz", "200" },
+        { "Voice B", "Off", "Off" },
+        { "B level", "-6.0 dB", "-6" },
+        { "Pre-delay", "0 ms", "0" },
+        { "Freeze", "Off", "Off" },
     };
     for (const auto& c : cases)
     {
@@ -224,9 +237,8 @@ TEST_P (Hosting, StateRoundTrips)
         pump (20);
         buffer.clear();
         other->processBlock (buffer, midi);
-        if (std::all_of (changes.begin(), changes.end(), [&] (const Change& c) {
-                return byName (*other, c.name)->getCurrentValueAsText() == byName (*plugin, c.name)->getCurrentValueAsText();
-            }))
+        if (std::all_of (changes.begin(), changes.end(), [&] (const Change& c)
+                         { return byName (*other, c.name)->getCurrentValueAsText() == byName (*plugin, c.name)->getCurrentValueAsText(); }))
             break;
     }
     other->releaseResources();
@@ -240,5 +252,6 @@ TEST_P (Hosting, StateRoundTrips)
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, Hosting, ::testing::ValuesIn (formats()),
-                          [] (const ::testing::TestParamInfo<Format>& info) { return std::string (info.param.name); });
+                          [] (const ::testing::TestParamInfo<Format>& info)
+                          { return std::string (info.param.name); });
 } // namespace

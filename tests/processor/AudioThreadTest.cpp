@@ -40,12 +40,24 @@ TEST_F (ProcessorFixture, ProcessBlockAllocatesNothing)
     const std::vector<Case> cases {
         { "plain", [] {}, 2, 512 },
         { "longer than prepared", [] {}, 2, 1000 },
-        { "PRO on, voice B", [&] { proc->workspace.pro = true; proc->workspace.showVoiceB = true; set ("voiceb", 2.0f); }, 2, 700 },
-        { "freeze", [&] { set ("freeze", 1.0f); }, 2, 512 },
-        { "freeze released", [&] { set ("freeze", 0.0f); }, 2, 512 },
-        { "duck", [&] { set ("duck", 80.0f); }, 2, 333 },
-        { "loop playing", [&] { proc->loop.playing = true; }, 2, 1024 },
-        { "bypass", [&] { setBypass (true); }, 2, 512 },
+        { "PRO on, voice B", [&]
+          { proc->workspace.pro = true; proc->workspace.showVoiceB = true; set ("voiceb", 2.0f); },
+          2, 700 },
+        { "freeze", [&]
+          { set ("freeze", 1.0f); },
+          2, 512 },
+        { "freeze released", [&]
+          { set ("freeze", 0.0f); },
+          2, 512 },
+        { "duck", [&]
+          { set ("duck", 80.0f); },
+          2, 333 },
+        { "loop playing", [&]
+          { proc->loop.playing = true; },
+          2, 1024 },
+        { "bypass", [&]
+          { setBypass (true); },
+          2, 512 },
         { "one channel buffer", [] {}, 1, 512 },
         { "empty block", [] {}, 2, 0 },
     };
@@ -76,7 +88,8 @@ TEST_F (ProcessorFixture, ProcessBlockNeverWaitsForTheLoopLock)
     proc->loop.playing = true;
 
     const juce::SpinLock::ScopedLockType held (proc->loop.lock); // held for the whole test
-    auto audio = std::async (std::launch::async, [this] {
+    auto audio = std::async (std::launch::async, [this]
+                             {
         juce::AudioBuffer<float> b (2, 256);
         juce::MidiBuffer midi;
         for (int i = 0; i < 50; ++i)
@@ -84,8 +97,7 @@ TEST_F (ProcessorFixture, ProcessBlockNeverWaitsForTheLoopLock)
             fill (b);
             proc->processBlock (b, midi);
         }
-        return true;
-    });
+        return true; });
     ASSERT_EQ (audio.wait_for (std::chrono::seconds (20)), std::future_status::ready);
     EXPECT_TRUE (audio.get());
 }

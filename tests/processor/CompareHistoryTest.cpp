@@ -16,8 +16,10 @@ struct HistoryFixture : ::testing::Test
     int commits = 0;
     CompareHistory history {
         CompareHistory::Mode::perRegister,
-        [this] { return live.createCopy(); },
-        [this] (const juce::ValueTree& t) { live.copyPropertiesAndChildrenFrom (t, nullptr); },
+        [this]
+        { return live.createCopy(); },
+        [this] (const juce::ValueTree& t)
+        { live.copyPropertiesAndChildrenFrom (t, nullptr); },
         { 4, 64, 4 }
     };
 
@@ -25,8 +27,10 @@ struct HistoryFixture : ::testing::Test
     {
         live.setProperty ("v", 0, nullptr);
         history.reseed();
-        history.onReason = [this] (Reason r) { reasons.push_back (r); };
-        history.onCommit = [this] { ++commits; };
+        history.onReason = [this] (Reason r)
+        { reasons.push_back (r); };
+        history.onCommit = [this]
+        { ++commits; };
     }
 
     int value() const { return live.getProperty ("v"); }
@@ -210,7 +214,8 @@ TEST_F (HistoryFixture, OperationsRefuseBadArgumentsSilently)
 
 TEST_F (HistoryFixture, AnApplyThatCallsBackIntoTheHistoryIsNotReentered)
 {
-    history.apply = [this] (const juce::ValueTree& t) {
+    history.apply = [this] (const juce::ValueTree& t)
+    {
         live.copyPropertiesAndChildrenFrom (t, nullptr);
         history.tick();
         history.switchTo (3);
@@ -238,8 +243,11 @@ TEST_F (HistoryFixture, SaveAndRestoreBringBackRegistersButNoStacks)
     juce::ValueTree other ("State");
     other.setProperty ("v", 42, nullptr);
     CompareHistory restored (
-        CompareHistory::Mode::perRegister, [&] { return other.createCopy(); },
-        [&] (const juce::ValueTree& t) { other.copyPropertiesAndChildrenFrom (t, nullptr); }, cfg);
+        CompareHistory::Mode::perRegister, [&]
+        { return other.createCopy(); },
+        [&] (const juce::ValueTree& t)
+        { other.copyPropertiesAndChildrenFrom (t, nullptr); },
+        cfg);
     ASSERT_TRUE (restored.fromTree (saved));
     EXPECT_EQ (restored.active, 3);
     EXPECT_EQ ((int) other.getProperty ("v"), 3);

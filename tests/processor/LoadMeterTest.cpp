@@ -11,7 +11,11 @@ using tarnwick::appkit::LoadMeter;
 
 struct Meter : LoadMeter
 {
-    Meter() : LoadMeter (2) { prepare (48000.0, 512); }
+    Meter()
+        : LoadMeter (2)
+    {
+        prepare (48000.0, 512);
+    }
     float at (const std::array<std::atomic<float>, kMaxStages + 1>& a, int k) const { return a[(size_t) k].load(); }
 };
 

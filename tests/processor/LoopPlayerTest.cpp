@@ -1,5 +1,5 @@
-#include "Support.h"
 #include "processor/LoopPlayer.h"
+#include "Support.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

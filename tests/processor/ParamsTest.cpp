@@ -27,13 +27,28 @@ protected:
 
 TEST_F (ParamsTest, LayoutMatchesTheTables)
 {
-    struct Row { const char* id; const char* name; const char* label; };
+    struct Row
+    {
+        const char* id;
+        const char* name;
+        const char* label;
+    };
     const Row rows[] = {
-        { "amount", "Amount", "" },      { "interval", "Interval", "" }, { "decay", "Decay", "s" },
-        { "tone", "Tone", "Hz" },        { "mix", "Mix", "%" },          { "output", "Output", "dB" },
-        { "predelay", "Pre-delay", "ms" }, { "bloom", "Bloom", "ms" },   { "density", "Density", "%" },
-        { "mod", "Mod", "%" },           { "lowcut", "Low cut", "Hz" },  { "voiceb", "Voice B", "" },
-        { "voiceblevel", "B level", "dB" }, { "duck", "Duck", "%" },     { "freeze", "Freeze", "" },
+        { "amount", "Amount", "" },
+        { "interval", "Interval", "" },
+        { "decay", "Decay", "s" },
+        { "tone", "Tone", "Hz" },
+        { "mix", "Mix", "%" },
+        { "output", "Output", "dB" },
+        { "predelay", "Pre-delay", "ms" },
+        { "bloom", "Bloom", "ms" },
+        { "density", "Density", "%" },
+        { "mod", "Mod", "%" },
+        { "lowcut", "Low cut", "Hz" },
+        { "voiceb", "Voice B", "" },
+        { "voiceblevel", "B level", "dB" },
+        { "duck", "Duck", "%" },
+        { "freeze", "Freeze", "" },
     };
     const auto& all = host.getParameters();
     ASSERT_EQ (all.size(), params::kNumParams);
@@ -70,7 +85,11 @@ TEST_F (ParamsTest, LayoutMatchesTheTables)
 
 TEST_F (ParamsTest, SkewsPutTheStatedValuesAtMidTravel)
 {
-    struct Case { const char* id; float mid; };
+    struct Case
+    {
+        const char* id;
+        float mid;
+    };
     for (const auto& c : { Case { "decay", 3.0f }, Case { "tone", 6000.0f },
                            Case { "lowcut", std::sqrt (20.0f * 1000.0f) }, Case { "mix", 50.0f } })
     {
@@ -82,25 +101,44 @@ TEST_F (ParamsTest, SkewsPutTheStatedValuesAtMidTravel)
 TEST (ParamsTexts, ValueToText)
 {
     using Fn = juce::String (*) (float);
-    const Fn percent = [] (float v) { return params::wholeText (v, "%"); };
-    const Fn ms = [] (float v) { return params::wholeText (v, "ms"); };
-    struct Case { Fn text; float value; const char* expected; };
+    const Fn percent = [] (float v)
+    { return params::wholeText (v, "%"); };
+    const Fn ms = [] (float v)
+    { return params::wholeText (v, "ms"); };
+    struct Case
+    {
+        Fn text;
+        float value;
+        const char* expected;
+    };
     const Case cases[] = {
-        { params::amountText, 0.6f, "60 %" },    { params::amountText, 0.004f, "0 %" },
+        { params::amountText, 0.6f, "60 %" },
+        { params::amountText, 0.004f, "0 %" },
         { params::amountText, 1.0f, "100 %" },
-        { params::secondsText, 4.0f, "4.0 s" },  { params::secondsText, 10.0f, "10 s" },
-        { params::secondsText, 9.96f, "10 s" },  { params::secondsText, 9.94f, "9.9 s" },
+        { params::secondsText, 4.0f, "4.0 s" },
+        { params::secondsText, 10.0f, "10 s" },
+        { params::secondsText, 9.96f, "10 s" },
+        { params::secondsText, 9.94f, "9.9 s" },
         { params::secondsText, 0.26f, "0.3 s" },
-        { params::hz, 8890.0f, "8.9 kHz" },      { params::hz, 20000.0f, "20 kHz" },
-        { params::hz, 9949.0f, "9.9 kHz" },      { params::hz, 9950.0f, "10 kHz" },
-        { params::hz, 1500.0f, "1.5 kHz" },      { params::hz, 200.0f, "200 Hz" },
-        { params::hz, 999.6f, "1.0 kHz" },       { params::hz, 999.4f, "999 Hz" },
+        { params::hz, 8890.0f, "8.9 kHz" },
+        { params::hz, 20000.0f, "20 kHz" },
+        { params::hz, 9949.0f, "9.9 kHz" },
+        { params::hz, 9950.0f, "10 kHz" },
+        { params::hz, 1500.0f, "1.5 kHz" },
+        { params::hz, 200.0f, "200 Hz" },
+        { params::hz, 999.6f, "1.0 kHz" },
+        { params::hz, 999.4f, "999 Hz" },
         { params::hz, 20.0f, "20 Hz" },
-        { params::db, 3.0f, "+3.0 dB" },         { params::db, 0.0f, "0.0 dB" },
-        { params::db, 0.05f, "+0.1 dB" },        { params::db, 0.04f, "0.0 dB" },
-        { params::db, -6.0f, "-6.0 dB" },        { params::db, -24.0f, "-24.0 dB" },
-        { percent, 35.0f, "35 %" },              { percent, 35.5f, "36 %" },
-        { percent, 125.0f, "125 %" },            { ms, 120.4f, "120 ms" },
+        { params::db, 3.0f, "+3.0 dB" },
+        { params::db, 0.0f, "0.0 dB" },
+        { params::db, 0.05f, "+0.1 dB" },
+        { params::db, 0.04f, "0.0 dB" },
+        { params::db, -6.0f, "-6.0 dB" },
+        { params::db, -24.0f, "-24.0 dB" },
+        { percent, 35.0f, "35 %" },
+        { percent, 35.5f, "36 %" },
+        { percent, 125.0f, "125 %" },
+        { ms, 120.4f, "120 ms" },
         { ms, 0.0f, "0 ms" },
     };
     for (const auto& c : cases)
@@ -112,9 +150,9 @@ TEST_F (ParamsTest, EachParameterShowsItsOwnText)
     // Every parameter at its default, through the tree: this is what a host and the knobs show.
     auto bypass = params::makeBypass();
     const juce::String off = static_cast<juce::AudioProcessorParameter&> (*bypass).getText (0.0f, 100);
-    const juce::String expected[] = { "60 %",    "+12",    "4.0 s", "8.9 kHz", "35 %",
-                                      "0.0 dB",  "0 ms",   "0 ms",  "100 %",   "100 %",
-                                      "200 Hz",  "Off",    "-6.0 dB", "0 %",   off };
+    const juce::String expected[] = { "60 %", "+12", "4.0 s", "8.9 kHz", "35 %",
+                                      "0.0 dB", "0 ms", "0 ms", "100 %", "100 %",
+                                      "200 Hz", "Off", "-6.0 dB", "0 %", off };
     for (int slot = 0; slot < params::kNumParams; ++slot)
     {
         auto& p = at (params::kIds[(size_t) slot]);
@@ -130,15 +168,31 @@ TEST_F (ParamsTest, EachParameterShowsItsOwnText)
 
 TEST_F (ParamsTest, TextToValue)
 {
-    struct Case { const char* id; const char* text; float value; };
+    struct Case
+    {
+        const char* id;
+        const char* text;
+        float value;
+    };
     const Case cases[] = {
-        { "voiceblevel", "-6 dB", -6.0f }, { "output", " +3.5dB ", 3.5f }, { "tone", "2k", 2000.0f },
-        { "tone", "8.9 kHz", 8900.0f },    { "tone", "1.8K", 1800.0f },    { "tone", "5000 Hz", 5000.0f },
-        { "decay", "2.5 s", 2.5f },        { "mix", "40 %", 40.0f },       { "predelay", "12ms", 12.0f },
-        { "amount", "50", 0.5f },          { "amount", "60 %", 0.6f },     { "amount", "0.6", 0.6f },
-        { "amount", "1", 1.0f },           { "amount", "0.5 %", 0.005f },
+        { "voiceblevel", "-6 dB", -6.0f },
+        { "output", " +3.5dB ", 3.5f },
+        { "tone", "2k", 2000.0f },
+        { "tone", "8.9 kHz", 8900.0f },
+        { "tone", "1.8K", 1800.0f },
+        { "tone", "5000 Hz", 5000.0f },
+        { "decay", "2.5 s", 2.5f },
+        { "mix", "40 %", 40.0f },
+        { "predelay", "12ms", 12.0f },
+        { "amount", "50", 0.5f },
+        { "amount", "60 %", 0.6f },
+        { "amount", "0.6", 0.6f },
+        { "amount", "1", 1.0f },
+        { "amount", "0.5 %", 0.005f },
         // Out of range texts land on the range's ends.
-        { "tone", "900", 1500.0f },        { "lowcut", "-5", 20.0f },      { "lowcut", "3k", 1000.0f },
+        { "tone", "900", 1500.0f },
+        { "lowcut", "-5", 20.0f },
+        { "lowcut", "3k", 1000.0f },
         { "mix", "nonsense", 0.0f },
     };
     for (const auto& c : cases)
@@ -153,7 +207,11 @@ TEST_F (ParamsTest, TextToValue)
 
 TEST (ParamsTables, SlotOf)
 {
-    struct Case { std::string_view id; int slot; };
+    struct Case
+    {
+        std::string_view id;
+        int slot;
+    };
     for (const auto& c : { Case { "amount", 0 }, Case { "voiceblevel", 12 }, Case { "freeze", 14 },
                            Case { "Mix", 15 }, Case { "bypass", 15 }, Case { "", 15 },
                            Case { "mix ", 15 }, Case { "voiceb", 11 } })
@@ -176,10 +234,20 @@ TEST (ParamsTables, LogRangeRoundTripsAndClamps)
 
 TEST (ParamsMapping, IntervalsRoundAndClamp)
 {
-    struct Case { float rawA; int interval; float rawB; int voiceB; };
+    struct Case
+    {
+        float rawA;
+        int interval;
+        float rawB;
+        int voiceB;
+    };
     const Case cases[] = {
-        { 0.0f, 12, 0.0f, 0 },   { 2.5f, 19, 2.5f, 7 },   { 2.49f, 5, 1.6f, 5 },
-        { 5.0f, -12, 5.0f, 19 }, { 7.0f, -12, 40.0f, 19 }, { -1.0f, 12, -0.6f, 0 },
+        { 0.0f, 12, 0.0f, 0 },
+        { 2.5f, 19, 2.5f, 7 },
+        { 2.49f, 5, 1.6f, 5 },
+        { 5.0f, -12, 5.0f, 19 },
+        { 7.0f, -12, 40.0f, 19 },
+        { -1.0f, 12, -0.6f, 0 },
         { -0.4f, 12, 4.5f, 19 },
     };
     for (const auto& c : cases)
@@ -195,7 +263,13 @@ TEST (ParamsMapping, IntervalsRoundAndClamp)
 
 TEST (ParamsMapping, OutputSnapsToZeroAndFreezeThreshold)
 {
-    struct Case { float output; float expected; float freeze; bool frozen; };
+    struct Case
+    {
+        float output;
+        float expected;
+        float freeze;
+        bool frozen;
+    };
     for (const auto& c : { Case { 0.0004f, 0.0f, 0.5f, true }, Case { -0.0009f, 0.0f, 0.49f, false },
                            Case { 0.001f, 0.001f, 1.0f, true }, Case { -6.0f, -6.0f, 0.0f, false } })
     {

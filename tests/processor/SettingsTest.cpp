@@ -1,5 +1,5 @@
-#include "Support.h"
 #include "processor/Settings.h"
+#include "Support.h"
 
 #include <gtest/gtest.h>
 
@@ -77,8 +77,10 @@ TEST_F (TwoInstances, NeitherOverwritesTheOthersKeys)
         std::function<void (SharedPropertiesFile&)> save;
     };
     const std::vector<Case> cases {
-        { "plain save right after the change", [] (SharedPropertiesFile& f) { f.saveIfNeeded(); } },
-        { "shared save", [] (SharedPropertiesFile& f) { f.saveShared(); } },
+        { "plain save right after the change", [] (SharedPropertiesFile& f)
+          { f.saveIfNeeded(); } },
+        { "shared save", [] (SharedPropertiesFile& f)
+          { f.saveShared(); } },
     };
     for (const auto& c : cases)
     {
@@ -97,10 +99,10 @@ TEST_F (TwoInstances, NeitherOverwritesTheOthersKeys)
         a->setValue ("updateLastCheckEpoch", "12345");
         c.save (*a);
 
-        EXPECT_EQ (onDisk ("zoom"), "1.5") << c.how;                   // b's stale copy did not win
-        EXPECT_EQ (onDisk ("inputOf Dummy/0"), "both") << c.how;       // a kept b's key
+        EXPECT_EQ (onDisk ("zoom"), "1.5") << c.how;             // b's stale copy did not win
+        EXPECT_EQ (onDisk ("inputOf Dummy/0"), "both") << c.how; // a kept b's key
         EXPECT_EQ (onDisk ("updateLastCheckEpoch"), "12345") << c.how;
-        EXPECT_EQ (onDisk ("updateAutoCheck"), "") << c.how;           // b's removal stands
+        EXPECT_EQ (onDisk ("updateAutoCheck"), "") << c.how; // b's removal stands
         EXPECT_EQ (b->getValue ("zoom"), "1.5") << c.how;
         a.reset();
         b.reset();

@@ -8,7 +8,7 @@ namespace juce
 {
 // JUCE's own step of the Linux message loop (the plug-in wrappers use it the same way).
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
+} // namespace juce
 
 namespace solvane::test
 {
@@ -20,10 +20,10 @@ std::string makeHome()
     const char* dir = mkdtemp (pattern);
     std::string path = dir != nullptr ? dir : "/tmp/solvane-processor-tests";
     setenv ("HOME", path.c_str(), 1);
-    std::atexit ([] {
+    std::atexit ([]
+                 {
         std::error_code ignored;
-        std::filesystem::remove_all (std::getenv ("HOME"), ignored);
-    });
+        std::filesystem::remove_all (std::getenv ("HOME"), ignored); });
     return path;
 }
 

@@ -79,13 +79,16 @@ TEST_F (WorkspaceFixture, SaveAndRestoreRoundTrip)
     const std::vector<Case> cases {
         { "defaults", [] (WorkspaceFixture&) {} },
         { "flags and bypass",
-          [] (WorkspaceFixture& f) {
+          [] (WorkspaceFixture& f)
+          {
               f.proc->workspace.showBloom = false;
               f.proc->workspace.pro = true;
               f.setBypass (true);
           } },
-        { "all four registers with history", [] (WorkspaceFixture& f) { f.makeBusy(); } },
-        { "a factory preset", [] (WorkspaceFixture& f) { f.proc->workspace.loadFactory (1); } },
+        { "all four registers with history", [] (WorkspaceFixture& f)
+          { f.makeBusy(); } },
+        { "a factory preset", [] (WorkspaceFixture& f)
+          { f.proc->workspace.loadFactory (1); } },
     };
 
     for (const auto& c : cases)
@@ -166,7 +169,8 @@ TEST_F (WorkspaceFixture, ABlobItCannotUseLeavesEverythingAsItWas)
     for (const auto& c : cases)
     {
         int changes = 0;
-        target.workspace.onChange = [&] { ++changes; };
+        target.workspace.onChange = [&]
+        { ++changes; };
         EXPECT_EQ (target.workspace.restore (c.bytes.getData(), (int) c.bytes.getSize()), c.expect) << c.what;
         pump();
         EXPECT_TRUE (treeOf (saved (target)).isEquivalentTo (before)) << c.what;
@@ -198,9 +202,11 @@ TEST_F (WorkspaceFixture, ARestoreFromAnotherThreadLandsOnTheMessageThread)
     const auto bytes = saved (*proc);
     SolvaneProcessor target;
     int changes = 0;
-    target.workspace.onChange = [&] { ++changes; };
+    target.workspace.onChange = [&]
+    { ++changes; };
 
-    std::thread host ([&] { target.setStateInformation (bytes.getData(), (int) bytes.getSize()); });
+    std::thread host ([&]
+                      { target.setStateInformation (bytes.getData(), (int) bytes.getSize()); });
     host.join();
     EXPECT_EQ (changes, 0);
     EXPECT_TRUE (flagsOf (target).showVoiceB); // the flags at once
@@ -227,7 +233,8 @@ TEST_F (WorkspaceFixture, TheNewestRestoreWinsOverAnOlderOneStillOnItsWay)
     newer.workspace.showBloom = false;
     const auto olderBytes = saved (older), newerBytes = saved (newer);
 
-    std::thread host ([&] { proc->setStateInformation (olderBytes.getData(), (int) olderBytes.getSize()); });
+    std::thread host ([&]
+                      { proc->setStateInformation (olderBytes.getData(), (int) olderBytes.getSize()); });
     host.join();
     proc->setStateInformation (newerBytes.getData(), (int) newerBytes.getSize()); // lands at once
     EXPECT_FLOAT_EQ (get ("decay"), 2.0f);
@@ -237,8 +244,7 @@ TEST_F (WorkspaceFixture, TheNewestRestoreWinsOverAnOlderOneStillOnItsWay)
     EXPECT_FLOAT_EQ (get ("decay"), 2.0f);
     EXPECT_TRUE (flagsOf (*proc) == flagsOf (newer));
     set ("decay", 3.0f);
-    EXPECT_FLOAT_EQ ((float) treeOf (saved (*proc)).getChild (0).getChildWithName ("Live").getChild (0)
-                         .getChildWithProperty ("id", "decay").getProperty ("value"),
+    EXPECT_FLOAT_EQ ((float) treeOf (saved (*proc)).getChild (0).getChildWithName ("Live").getChild (0).getChildWithProperty ("id", "decay").getProperty ("value"),
                      3.0f);
 }
 
@@ -364,7 +370,8 @@ TEST_F (WorkspaceFixture, ALandingThatFindsTheWorkspaceGoneDoesNothing)
     set ("decay", 9.0f);
     const auto bytes = saved (*proc);
     auto target = std::make_unique<SolvaneProcessor>();
-    std::thread host ([&] { target->setStateInformation (bytes.getData(), (int) bytes.getSize()); });
+    std::thread host ([&]
+                      { target->setStateInformation (bytes.getData(), (int) bytes.getSize()); });
     host.join();
     target.reset(); // the host closes the plug-in before the message thread comes round
     pump();

@@ -137,8 +137,8 @@ public:
     {
         const std::string me = jack_get_client_name (client);
         return jack_connect (client, (me + ":feed").c_str(), (program + ":in_1").c_str()) == 0
-            && jack_connect (client, (me + ":feed").c_str(), (program + ":in_2").c_str()) == 0
-            && jack_connect (client, (program + ":out_1").c_str(), (me + ":listen").c_str()) == 0;
+               && jack_connect (client, (me + ":feed").c_str(), (program + ":in_2").c_str()) == 0
+               && jack_connect (client, (program + ":out_1").c_str(), (me + ":listen").c_str()) == 0;
     }
 
     // Waits until the program's output carries sound; returns the RMS of what was heard.
@@ -444,16 +444,16 @@ protected:
     JackListener listener;
 };
 
-#define SOLVANE_SKIP_UNLESS_RUNNABLE(withWindow)         \
-    do                                                   \
-    {                                                    \
-        std::string why;                                 \
-        if (cannotRun (withWindow, why))                 \
-        {                                                \
-            if (getenv ("CI") != nullptr)                \
-                FAIL() << why;                           \
-            GTEST_SKIP() << why;                         \
-        }                                                \
+#define SOLVANE_SKIP_UNLESS_RUNNABLE(withWindow) \
+    do                                           \
+    {                                            \
+        std::string why;                         \
+        if (cannotRun (withWindow, why))         \
+        {                                        \
+            if (getenv ("CI") != nullptr)        \
+                FAIL() << why;                   \
+            GTEST_SKIP() << why;                 \
+        }                                        \
     } while (false)
 
 class ProgramRuns : public ProgramRunFixture, public testing::TestWithParam<bool>
@@ -530,6 +530,7 @@ TEST_F (TwoPrograms, ShareTheSettingsFile)
 }
 
 INSTANTIATE_TEST_SUITE_P (Display, ProgramRuns, testing::Values (false, true),
-                          [] (const testing::TestParamInfo<bool>& info) { return info.param ? "Window" : "Headless"; });
+                          [] (const testing::TestParamInfo<bool>& info)
+                          { return info.param ? "Window" : "Headless"; });
 } // namespace
 } // namespace solvane::test

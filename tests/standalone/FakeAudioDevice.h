@@ -16,7 +16,10 @@ public:
     static constexpr int maxInputs = 8;
     static constexpr int announcedBlock = 256;
 
-    FakeAudioDevice() : AudioIODevice ("Fake", "Fake") {}
+    FakeAudioDevice()
+        : AudioIODevice ("Fake", "Fake")
+    {
+    }
     ~FakeAudioDevice() override { close(); }
 
     juce::StringArray getOutputChannelNames() override { return { "out 1", "out 2" }; }
@@ -107,7 +110,10 @@ private:
 class FakeAudioDeviceType final : public juce::AudioIODeviceType
 {
 public:
-    FakeAudioDeviceType() : AudioIODeviceType ("Fake") {}
+    FakeAudioDeviceType()
+        : AudioIODeviceType ("Fake")
+    {
+    }
     void scanForDevices() override {}
     juce::StringArray getDeviceNames (bool) const override { return { "Fake" }; }
     int getDefaultDeviceIndex (bool) const override { return 0; }

@@ -39,7 +39,7 @@ std::string caseName (const testing::TestParamInfo<RoadCase>& info)
 {
     const auto& rc = info.param;
     return std::to_string (rc.inputs) + "in_" + (rc.muted ? "muted" : "open") + "_"
-         + (rc.picker ? "picker" : "direct") + "_" + (rc.block > FakeAudioDevice::announcedBlock ? "long" : "announced");
+           + (rc.picker ? "picker" : "direct") + "_" + (rc.block > FakeAudioDevice::announcedBlock ? "long" : "announced");
 }
 
 std::vector<RoadCase> allRoadCases()

@@ -48,9 +48,8 @@ TEST_F (HolderState, ReloadKeepsTheStateForAbsentBrokenEmptyOrOversizedText)
         juce::String text;
     };
     const juce::String oversized = juce::String (juce::state_blob::maxBytes + 1) + "."
-                                 + juce::String::repeatedString ("A", 8);
-    const std::vector<Case> cases { { "absent", {} }, { "not Base64", "hello" }, { "empty", "0." },
-                                    { "oversized", oversized } };
+                                   + juce::String::repeatedString ("A", 8);
+    const std::vector<Case> cases { { "absent", {} }, { "not Base64", "hello" }, { "empty", "0." }, { "oversized", oversized } };
 
     for (const auto& c : cases)
     {

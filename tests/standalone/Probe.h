@@ -46,7 +46,7 @@ public:
     {
         const auto in = layout.getMainInputChannelSet();
         return layout.getMainOutputChannelSet() == juce::AudioChannelSet::stereo()
-            && (in == juce::AudioChannelSet::stereo() || (mono && in == juce::AudioChannelSet::mono()));
+               && (in == juce::AudioChannelSet::stereo() || (mono && in == juce::AudioChannelSet::mono()));
     }
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override
     {
@@ -149,7 +149,8 @@ public:
 class ScopedEnvironment
 {
 public:
-    ScopedEnvironment (const char* nameIn, const char* value) : name (nameIn)
+    ScopedEnvironment (const char* nameIn, const char* value)
+        : name (nameIn)
     {
         if (const char* old = getenv (name))
             previous = old, hadPrevious = true;

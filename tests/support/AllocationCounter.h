@@ -2,15 +2,16 @@
 // that use it link tests/support/CountingNew.cpp, which replaces the global operator new.
 #pragma once
 
-namespace solvane::test {
+namespace solvane::test
+{
 
 class AllocationCounter
 {
 public:
     AllocationCounter();
     ~AllocationCounter();
-    AllocationCounter(const AllocationCounter&) = delete;
-    AllocationCounter& operator=(const AllocationCounter&) = delete;
+    AllocationCounter (const AllocationCounter&) = delete;
+    AllocationCounter& operator= (const AllocationCounter&) = delete;
 
     int count() const;
 };

@@ -7,33 +7,35 @@
 #include <cstdlib>
 #include <new>
 
-namespace {
+namespace
+{
 
 thread_local bool armed = false;
 thread_local int allocations = 0;
 
-void* allocate(std::size_t size)
+void* allocate (std::size_t size)
 {
     if (armed)
         ++allocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size))
+    if (void* p = std::malloc (size == 0 ? 1 : size))
         return p;
     throw std::bad_alloc();
 }
 
-void* allocateAligned(std::size_t size, std::align_val_t align)
+void* allocateAligned (std::size_t size, std::align_val_t align)
 {
     if (armed)
         ++allocations;
-    const std::size_t a = std::max(static_cast<std::size_t>(align), sizeof(void*));
-    if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a))
+    const std::size_t a = std::max (static_cast<std::size_t> (align), sizeof (void*));
+    if (void* p = std::aligned_alloc (a, (size + a - 1) / a * a))
         return p;
     throw std::bad_alloc();
 }
 
 } // namespace
 
-namespace solvane::test {
+namespace solvane::test
+{
 
 AllocationCounter::AllocationCounter()
 {
@@ -47,23 +49,37 @@ int AllocationCounter::count() const { return allocations; }
 
 } // namespace solvane::test
 
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+void* operator new (std::size_t size) { return allocate (size); }
+void* operator new[] (std::size_t size) { return allocate (size); }
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept
 {
-    try { return allocate(size); } catch (...) { return nullptr; }
+    try
+    {
+        return allocate (size);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
 {
-    try { return allocate(size); } catch (...) { return nullptr; }
+    try
+    {
+        return allocate (size);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
-void* operator new(std::size_t size, std::align_val_t align) { return allocateAligned(size, align); }
-void* operator new[](std::size_t size, std::align_val_t align) { return allocateAligned(size, align); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void* operator new (std::size_t size, std::align_val_t align) { return allocateAligned (size, align); }
+void* operator new[] (std::size_t size, std::align_val_t align) { return allocateAligned (size, align); }
+void operator delete (void* p) noexcept { std::free (p); }
+void operator delete[] (void* p) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }

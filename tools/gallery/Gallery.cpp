@@ -26,7 +26,10 @@ using namespace tarnwick::appkit;
 // Children placed on a plain ground, painted as a whole at a scale.
 struct Sheet : juce::Component
 {
-    explicit Sheet (juce::Colour g) : ground (g) {}
+    explicit Sheet (juce::Colour g)
+        : ground (g)
+    {
+    }
     void paint (juce::Graphics& g) override { g.fillAll (ground); }
 
     void place (juce::Component& c, int x, int y, int w, int h)
@@ -84,9 +87,11 @@ bool knobSheet (solvane::render::TreeOwner& owner, const std::vector<KnobSpec>& 
             {
                 const bool b = juce::String (s.id) == "voiceb";
                 const auto& table = b ? solvane::params::kIntervalsB : solvane::params::kIntervalsA;
-                k->ink = [p, &table] { return theme::intervalInk (table[(size_t) juce::roundToInt (p->convertFrom0to1 (p->getValue()))]); };
+                k->ink = [p, &table]
+                { return theme::intervalInk (table[(size_t) juce::roundToInt (p->convertFrom0to1 (p->getValue()))]); };
                 if (! b)
-                    k->valueWords = [] { return juce::String ("fifth up"); };
+                    k->valueWords = []
+                    { return juce::String ("fifth up"); };
             }
             k->hover = row == 1;
             sheet.place (*k, (int) i * w, row * h, w, h);
@@ -172,7 +177,10 @@ struct MarkView : juce::Component
 // A popup menu as the header's menu look draws it, with the editor's colours.
 struct MenuView : juce::Component
 {
-    MenuView() : look (theme(), { theme::panelHi, theme::text, theme::textDim, theme::violet.withAlpha (0.35f), juce::Colours::white }) {}
+    MenuView()
+        : look (theme(), { theme::panelHi, theme::text, theme::textDim, theme::violet.withAlpha (0.35f), juce::Colours::white })
+    {
+    }
 
     static chrome::ChromeTheme theme()
     {
@@ -250,14 +258,10 @@ int main (int argc, char** argv)
     bool ok = true;
 
     ok &= knobSheet (owner,
-                     { { "interval", "Interval", 6, 1.0f }, { "amount", "Amount", 0, 0.6f }, { "decay", "Decay", 0, 4.0f },
-                       { "tone", "Tone", 0, 8890.0f }, { "mix", "Mix", 0, 35.0f } },
+                     { { "interval", "Interval", 6, 1.0f }, { "amount", "Amount", 0, 0.6f }, { "decay", "Decay", 0, 4.0f }, { "tone", "Tone", 0, 8890.0f }, { "mix", "Mix", 0, 35.0f } },
                      solvane::ui::Knob::large, 168, 138, dir.getChildFile ("knobs-first-row.png"));
     ok &= knobSheet (owner,
-                     { { "voiceb", "Voice B", 6, 3.0f }, { "voiceblevel", "B level", 0, -6.0f },
-                       { "predelay", "Pre-delay", 0, 40.0f }, { "bloom", "Bloom", 0, 120.0f }, { "mod", "Mod", 0, 100.0f },
-                       { "density", "Density", 0, 100.0f }, { "lowcut", "Low cut", 0, 200.0f }, { "duck", "Duck", 0, 0.0f },
-                       { "output", "Output", 0, 0.0f } },
+                     { { "voiceb", "Voice B", 6, 3.0f }, { "voiceblevel", "B level", 0, -6.0f }, { "predelay", "Pre-delay", 0, 40.0f }, { "bloom", "Bloom", 0, 120.0f }, { "mod", "Mod", 0, 100.0f }, { "density", "Density", 0, 100.0f }, { "lowcut", "Low cut", 0, 200.0f }, { "duck", "Duck", 0, 0.0f }, { "output", "Output", 0, 0.0f } },
                      solvane::ui::Knob::compact, 112, 82, dir.getChildFile ("knobs-second-row.png"));
 
     {

@@ -91,7 +91,8 @@ int run (const Options& o)
     setup.blockSize = o.blockSize;
     setup.mono = o.mono;
     setup.readingsEvery = o.readingsEvery;
-    setup.paramsAt = [&o, base] (double t) {
+    setup.paramsAt = [&o, base] (double t)
+    {
         ChainParams p = base;
         if (o.freezeEvery > 0.0 && (static_cast<long long> (t / o.freezeEvery) % 2) == 1)
             p.freeze = ! base.freeze;
@@ -100,7 +101,8 @@ int run (const Options& o)
 
     std::cout << "Solvane render: " << source << " + " << juce::String (o.tailSeconds, 2) << " s tail at "
               << juce::String (juce::roundToInt (rate)) << " Hz, blocks of " << o.blockSize << ", " << (o.mono ? "mono" : "stereo")
-              << "\n" << params.describe() << "\n";
+              << "\n"
+              << params.describe() << "\n";
     if (o.freezeEvery > 0.0)
         std::cout << "freeze toggled every " << juce::String (o.freezeEvery, 2) << " s\n";
     std::cout << "   time      input(dB)   wet       A         B       duck(dB)  grain      (readings of the block ending then)\n";

@@ -25,7 +25,8 @@ ParsedOptions parseOptions (const juce::StringArray& args)
     for (int i = 0; i < args.size() && error.isEmpty(); ++i)
     {
         const auto& arg = args[i];
-        auto value = [&] () -> juce::String {
+        auto value = [&]() -> juce::String
+        {
             if (i + 1 >= args.size())
             {
                 error = arg + " needs a value";
@@ -33,7 +34,8 @@ ParsedOptions parseOptions (const juce::StringArray& args)
             }
             return args[++i];
         };
-        auto numberIn = [&] (double lo, double hi, double& out) {
+        auto numberIn = [&] (double lo, double hi, double& out)
+        {
             const auto text = value();
             double v = 0.0;
             if (error.isEmpty() && (! number (text, v) || v < lo || v > hi))

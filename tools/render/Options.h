@@ -11,16 +11,16 @@ namespace solvane::render
 {
 struct Options
 {
-    juce::String inputFile;            // empty: a generated signal
-    SignalSpec signal;                 // used when there is no input file
+    juce::String inputFile; // empty: a generated signal
+    SignalSpec signal;      // used when there is no input file
     bool lengthGiven = false;
-    double tailSeconds = 4.0;          // silence after the input, for the cloud to ring out
-    double sampleRate = 0.0;           // 0: the file's own rate, or 48000
+    double tailSeconds = 4.0; // silence after the input, for the cloud to ring out
+    double sampleRate = 0.0;  // 0: the file's own rate, or 48000
     int blockSize = 512;
     bool mono = false;
     juce::String outputFile = "solvane-render.wav";
     int bits = 24;
-    double freezeEvery = 0.0;          // toggle freeze every this many seconds; 0: never
+    double freezeEvery = 0.0; // toggle freeze every this many seconds; 0: never
     double readingsEvery = 1.0;
     std::vector<std::pair<juce::String, juce::String>> settings; // name=value, in order
     bool demo = false;

@@ -18,8 +18,8 @@ struct RenderSetup
 {
     double sampleRate = 48000.0;
     int blockSize = 512;
-    bool mono = false;            // one channel through the chain's mono path
-    double readingsEvery = 1.0;   // seconds between kept readings; 0 keeps only the last
+    bool mono = false;          // one channel through the chain's mono path
+    double readingsEvery = 1.0; // seconds between kept readings; 0 keeps only the last
     // Called before every block with the block's start time in seconds; returns its record.
     std::function<ChainParams (double)> paramsAt;
 };

@@ -80,9 +80,9 @@ double defaultSeconds (Signal kind)
     switch (kind)
     {
         case Signal::Impulse: return 0.01;
-        case Signal::Sine:    return 0.5;
-        case Signal::Noise:   return 2.0;
-        case Signal::Plucks:  return 4.0;
+        case Signal::Sine: return 0.5;
+        case Signal::Noise: return 2.0;
+        case Signal::Plucks: return 4.0;
     }
     return 4.0;
 }

@@ -17,8 +17,8 @@ enum class Signal
 struct SignalSpec
 {
     Signal kind = Signal::Plucks;
-    double seconds = 4.0;   // length of the signal itself
-    double levelDb = -12.0; // peak level, dBFS
+    double seconds = 4.0;     // length of the signal itself
+    double levelDb = -12.0;   // peak level, dBFS
     double frequency = 440.0; // sine burst only
 };
 

@@ -26,7 +26,8 @@ struct TextParams::Tree
     params::Raw raw;
 };
 
-TextParams::TextParams() : tree (std::make_unique<Tree>())
+TextParams::TextParams()
+    : tree (std::make_unique<Tree>())
 {
     tree->raw.bind (tree->owner.tree);
 }
@@ -113,7 +114,8 @@ juce::String TextParams::describe() const
 juce::String TextParams::list() const
 {
     juce::String out;
-    auto line = [&out] (const juce::RangedAudioParameter& p) {
+    auto line = [&out] (const juce::RangedAudioParameter& p)
+    {
         juce::String range;
         if (auto* choice = dynamic_cast<const juce::AudioParameterChoice*> (&p))
             range = choice->choices.joinIntoString (" ");

@@ -9,7 +9,10 @@ namespace solvane::render
 {
 struct TreeOwner final : juce::AudioProcessor
 {
-    TreeOwner() : tree (*this, nullptr, "Solvane", params::layout()) {}
+    TreeOwner()
+        : tree (*this, nullptr, "Solvane", params::layout())
+    {
+    }
     const juce::String getName() const override { return "TreeOwner"; }
     void prepareToPlay (double, int) override {}
     void releaseResources() override {}
