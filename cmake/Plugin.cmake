@@ -1,6 +1,5 @@
-# The effect as a plug-in. Every JUCE-based source of the product (processor, appkit, sky,
-# editor, update, standalone) is added to the shared code target `Solvane` by its folder's
-# CMakeLists; tests and tools link that target.
+# The effect as a plug-in: JUCE's shared code target `Solvane` links the top layer (the
+# editor, which brings the layers beneath it); the three formats wrap it.
 set(SOLVANE_LV2_URI "https://pellomar.com/plugins/solvane")
 juce_add_plugin(Solvane
     PRODUCT_NAME "Solvane"
@@ -19,7 +18,7 @@ juce_add_plugin(Solvane
     VST3_CATEGORIES Fx Reverb
     MICROPHONE_PERMISSION_ENABLED TRUE
     MICROPHONE_PERMISSION_TEXT "Solvane processes the audio input.")
-target_link_libraries(Solvane PUBLIC solvane_juce solvane_engine)
+target_link_libraries(Solvane PUBLIC solvane_editor solvane_juce)
 target_compile_definitions(Solvane PUBLIC
     JucePlugin_LV2URI="${SOLVANE_LV2_URI}"
     SOLVANE_VERSION="${PROJECT_VERSION}")

@@ -38,7 +38,7 @@ launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
-jobs=$(nproc)
+jobs=${SOLVANE_JOBS:-$(nproc)}
 
 configure_and_build() { # dir, extra cmake args...
     local dir=$1; shift
@@ -84,9 +84,14 @@ case "$mode" in
         ;;
     test)
         configure_and_build "$build"
+        # Several checkouts on one machine share the JACK server and the display: one test run
+        # at a time.
+        exec 9>"${TMPDIR:-/tmp}/solvane-tests.lock"
+        flock 9
         start_test_jackd
         (cd "$build" && ctest --output-on-failure -j "$jobs")
         stop_test_jackd
+        flock -u 9
         # The DSP once more under AddressSanitizer and UndefinedBehaviorSanitizer.
         configure_and_build "$build-asan" -DSOLVANE_ENGINE_ONLY=ON -DSOLVANE_SANITIZE=ON
         (cd "$build-asan" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
