@@ -29,6 +29,11 @@ Knob::~Knob()
     editor.reset();
 }
 
+Knob::View Knob::view() const
+{
+    return { label, shownValue, shownText, hover, dragging, fine };
+}
+
 void Knob::refresh()
 {
     auto* p = handle.param;

@@ -40,9 +40,27 @@ public:
     void refresh();
     void closeEditor();
 
+    // What the knob shows and is doing now, for checks from outside; the owner never writes it.
+    struct View
+    {
+        juce::String label;
+        float shownValue = -1.0f;
+        juce::String shownText;
+        bool hover = false;
+        bool dragging = false;
+        bool fine = false;
+    };
+    View view() const;
+
+    // The bound parameter, or null.
+    juce::RangedAudioParameter* parameter() const noexcept { return handle.param; }
+    // The inline value editor while it is open, else null.
+    juce::TextEditor* valueEditor() const noexcept { return editor.get(); }
+
     std::function<juce::Colour()> ink;        // accent of a stepped knob; transparent: none
     std::function<juce::String()> valueWords; // value line of a stepped knob in the large look
 
+private:
     params::Handle handle;
     Look look;
     juce::String label;
@@ -56,7 +74,6 @@ public:
     bool fine = false;
     std::unique_ptr<juce::TextEditor> editor;
 
-private:
     void textEditorReturnKeyPressed (juce::TextEditor&) override;
     void textEditorEscapeKeyPressed (juce::TextEditor&) override;
     void textEditorFocusLost (juce::TextEditor&) override;

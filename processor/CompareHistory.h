@@ -89,22 +89,34 @@ public:
     Track& activeTrack() { return tracks[(size_t) active]; }
     const Track& activeTrack() const { return tracks[(size_t) active]; }
 
+    // Open gestures, the open gesture's label, and whether an operation is running.
+    int openGestures() const noexcept { return gestureCount; }
+    const juce::String& openGestureLabel() const noexcept { return gestureLabel; }
+    bool isBusy() const noexcept { return busy; }
+
+    static constexpr int kSchema = 1;
+
+    // Members in construction order; the owner installs the hooks, the editor reads the
+    // registers and their tracks.
     std::function<void (Reason)> onReason;
     std::function<void()> onCommit;
     Mode mode;
+
+private:
     Capture capture;
     Apply apply;
+
+public:
     Config config;
     std::vector<std::optional<juce::ValueTree>> snaps;
     int active = 0;
     std::vector<Track> tracks;
+
+private:
     int gestureCount = 0;
     juce::String gestureLabel;
     bool busy = false;
 
-    static constexpr int kSchema = 1;
-
-private:
     // The track's committed and candidate states become `state`, with the settle count reset.
     static void settleOn (Track& track, const juce::ValueTree& state);
     void record (Track& track, const juce::ValueTree& state, const juce::String& label, Reason reason);

@@ -67,6 +67,10 @@ public:
     // The audition folders under the home folder, in search order.
     static juce::Array<juce::File> loopFolders();
 
+    // The longest run handed to the chain in one call, as the last prepare set it.
+    int preparedBlockSize() const noexcept { return blockSize; }
+
+    // What the editor reads and drives.
     juce::AudioProcessorValueTreeState apvts;
     juce::AudioParameterBool* bypass = nullptr;
     Workspace workspace;
@@ -74,12 +78,17 @@ public:
     tarnwick::appkit::LoopPlayer loop;
     juce::Array<juce::File> loopFiles;
     juce::SharedResourcePointer<Settings> settings;
+
+private:
     params::Raw raw;
     tarnwick::space::solvane::Chain chain;
     int blockSize = 512;
     bool prepared = false;
+
+public:
     tarnwick::appkit::LoadMeter loadMeter { 2 };
 
+private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SolvaneProcessor)
 };
 } // namespace solvane

@@ -260,7 +260,7 @@ void Workspace::loadFactory (int i)
         }
     }
 
-    if (history.busy)
+    if (history.isBusy())
         return;
     history.closeGesture();
     history.applyEditImpl (history.active, state, CompareHistory::Reason::applied, "Preset " + juce::String (preset.name));

@@ -23,7 +23,27 @@ struct Drag
     void up (float dy) { knob.mouseUp (mouseAt (knob, kPress.translated (0.0f, dy), kPress, mods)); }
 };
 
-float valueOf (const Knob& k) { return k.handle.param->getValue(); }
+float valueOf (const Knob& k) { return k.parameter()->getValue(); }
+
+// A knob on its own parameter in the look's usual cell, with a recorder of what the parameter
+// and the gesture hook hear.
+template<typename Param>
+struct Rig
+{
+    Rig (std::unique_ptr<Param> p, Knob::Look look, int steps)
+        : param (std::move (p)),
+          knob (rec.handle(), look, {}, steps)
+    {
+        knob.setBounds (look == Knob::large ? juce::Rectangle<int> (0, 0, 168, 138) : juce::Rectangle<int> (0, 0, 112, 82));
+    }
+
+    std::unique_ptr<Param> param;
+    Recorder rec { *param };
+    Knob knob;
+};
+
+Rig<juce::AudioParameterFloat> mixKnob (Knob::Look look = Knob::large) { return { solvane::testing::makeMix(), look, 0 }; }
+Rig<juce::AudioParameterChoice> intervalKnob (Knob::Look look = Knob::large) { return { solvane::testing::makeInterval(), look, 6 }; }
 
 // What the editor's Return and Escape keys end in: the command message that JUCE 7's text
 // editor posts to itself for them, delivered at once.
@@ -114,18 +134,17 @@ TEST (Knob, DragMovesByTheLooksDistanceAndIsOneGesture)
     };
     for (const auto& c : cases)
     {
-        auto param = solvane::testing::makeMix();
-        Recorder rec (*param);
-        Knob knob (rec.handle(), c.look, {}, 0);
+        auto rig = mixKnob (c.look);
+        auto& [param, rec, knob] = rig;
         knob.setBounds (0, 0, 168, 138);
         Drag drag { knob, c.shift ? solvane::testing::withShift() : juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier) };
         drag.down();
-        EXPECT_TRUE (knob.dragging);
+        EXPECT_TRUE (knob.view().dragging);
         drag.to (c.dy / 2.0f);
         drag.to (c.dy);
         EXPECT_NEAR (valueOf (knob), c.expected, 1e-5f) << c.what;
         drag.up (c.dy);
-        EXPECT_FALSE (knob.dragging);
+        EXPECT_FALSE (knob.view().dragging);
         EXPECT_EQ (rec.count ("begin"), 1) << c.what;
         EXPECT_EQ (rec.count ("end"), 1) << c.what;
         EXPECT_EQ (rec.log.front(), "hook+ Mix");
@@ -135,10 +154,9 @@ TEST (Knob, DragMovesByTheLooksDistanceAndIsOneGesture)
 
 TEST (Knob, DraggingBackFromBeyondTheEndMovesAtOnce)
 {
-    auto param = solvane::testing::makeMix();
+    auto rig = mixKnob (Knob::compact);
+    auto& [param, rec, knob] = rig;
     param->setValueNotifyingHost (0.5f);
-    Knob knob (solvane::params::Handle (param.get()), Knob::compact, {}, 0);
-    knob.setBounds (0, 0, 112, 82);
     Drag drag { knob };
     drag.down();
     drag.to (-170.0f);
@@ -152,9 +170,8 @@ TEST (Knob, DraggingBackFromBeyondTheEndMovesAtOnce)
 
 TEST (Knob, ShiftInMidDragReanchorsWithoutAJump)
 {
-    auto param = solvane::testing::makeMix();
-    Knob knob (solvane::params::Handle (param.get()), Knob::large, {}, 0);
-    knob.setBounds (0, 0, 168, 138);
+    auto rig = mixKnob();
+    auto& knob = rig.knob;
     Drag drag { knob };
     drag.down();
     drag.to (-44.0f);
@@ -163,7 +180,7 @@ TEST (Knob, ShiftInMidDragReanchorsWithoutAJump)
     drag.mods = solvane::testing::withShift();
     drag.to (-44.0f); // shift pressed: the same place keeps the same value
     EXPECT_NEAR (valueOf (knob), 0.55f, 1e-5f);
-    EXPECT_TRUE (knob.fine);
+    EXPECT_TRUE (knob.view().fine);
     drag.to (-66.0f); // 22 px more, fine
     EXPECT_NEAR (valueOf (knob), 0.56f, 1e-5f);
 
@@ -177,10 +194,8 @@ TEST (Knob, ShiftInMidDragReanchorsWithoutAJump)
 
 TEST (Knob, SteppedKnobNeeds150PixelsAndAFifthPerNotch)
 {
-    auto param = solvane::testing::makeInterval();
-    Recorder rec (*param);
-    Knob knob (rec.handle(), Knob::large, {}, 6);
-    knob.setBounds (0, 0, 168, 138);
+    auto rig = intervalKnob();
+    auto& knob = rig.knob;
     Drag drag { knob };
     drag.down();
     drag.to (-90.0f);
@@ -194,8 +209,8 @@ TEST (Knob, SteppedKnobNeeds150PixelsAndAFifthPerNotch)
     // A press on the value line of a stepped knob drags; it never types.
     const juce::Point<float> onValueLine { 84.0f, 130.0f };
     knob.mouseDown (mouseAt (knob, onValueLine, onValueLine));
-    EXPECT_TRUE (knob.dragging);
-    EXPECT_EQ (knob.editor, nullptr);
+    EXPECT_TRUE (knob.view().dragging);
+    EXPECT_EQ (knob.valueEditor(), nullptr);
     knob.mouseUp (mouseAt (knob, onValueLine, onValueLine));
 }
 
@@ -217,10 +232,8 @@ TEST (Knob, WheelStepsAreWholeGestures)
     };
     for (const auto& c : cases)
     {
-        auto param = solvane::testing::makeMix();
-        Recorder rec (*param);
-        Knob knob (rec.handle(), Knob::large, {}, 0);
-        knob.setBounds (0, 0, 168, 138);
+        auto rig = mixKnob();
+        auto& [param, rec, knob] = rig;
         const auto mods = c.shift ? solvane::testing::withShift() : juce::ModifierKeys();
         knob.mouseWheelMove (mouseAt (knob, kPress, kPress, mods), solvane::testing::wheel (c.deltaY, c.reversed));
         EXPECT_NEAR (valueOf (knob), c.expected, 1e-5f) << c.what;
@@ -232,12 +245,10 @@ TEST (Knob, WheelStepsAreWholeGestures)
 
 TEST (Knob, DoubleClickResetsToTheDefault)
 {
-    auto param = solvane::testing::makeMix();
-    Recorder rec (*param);
+    auto rig = mixKnob();
+    auto& [param, rec, knob] = rig;
     param->setValueNotifyingHost (0.9f);
     rec.log.clear();
-    Knob knob (rec.handle(), Knob::large, {}, 0);
-    knob.setBounds (0, 0, 168, 138);
     knob.mouseDoubleClick (mouseAt (knob, kPress, kPress, {}, 2));
     EXPECT_FLOAT_EQ (param->get(), 35.0f);
     EXPECT_EQ (rec.log, (std::vector<std::string> { "hook+ Mix", "begin", "value", "end", "hook- " }));
@@ -259,17 +270,15 @@ TEST (Knob, ValueLineOpensTheEditorUnlessItIsAMenuClick)
     };
     for (const auto& c : cases)
     {
-        auto param = solvane::testing::makeMix();
-        Recorder rec (*param);
-        Knob knob (rec.handle(), Knob::large, {}, 0);
-        knob.setBounds (0, 0, 168, 138);
+        auto rig = mixKnob();
+        auto& [param, rec, knob] = rig;
         knob.mouseDown (mouseAt (knob, onValueLine, onValueLine, c.mods));
-        EXPECT_EQ (knob.editor != nullptr, c.editor) << c.what;
-        EXPECT_EQ (knob.dragging, ! c.editor) << c.what;
+        EXPECT_EQ (knob.valueEditor() != nullptr, c.editor) << c.what;
+        EXPECT_EQ (knob.view().dragging, ! c.editor) << c.what;
         if (c.editor)
         {
-            EXPECT_EQ (knob.editor->getText(), "35 %");
-            EXPECT_EQ (knob.editor->getBounds(), juce::Rectangle<int> (2, 117, 164, 20));
+            EXPECT_EQ (knob.valueEditor()->getText(), "35 %");
+            EXPECT_EQ (knob.valueEditor()->getBounds(), juce::Rectangle<int> (2, 117, 164, 20));
             EXPECT_TRUE (rec.log.empty());
             // No reset while typing.
             knob.mouseDoubleClick (mouseAt (knob, kPress, kPress, {}, 2));
@@ -296,67 +305,63 @@ TEST (Knob, TypedValues)
     };
     for (const auto& c : cases)
     {
-        auto param = solvane::testing::makeMix();
-        Recorder rec (*param);
-        Knob knob (rec.handle(), Knob::large, {}, 0);
-        knob.setBounds (0, 0, 168, 138);
+        auto rig = mixKnob();
+        auto& [param, rec, knob] = rig;
         const juce::Point<float> onValueLine { 84.0f, 125.0f };
         knob.mouseDown (mouseAt (knob, onValueLine, onValueLine));
-        ASSERT_NE (knob.editor, nullptr);
-        auto* ed = knob.editor.get();
+        auto* ed = knob.valueEditor();
+        ASSERT_NE (ed, nullptr);
         ed->setText (c.typed, false);
         pressReturn (*ed);
-        EXPECT_EQ (knob.editor, nullptr) << c.typed; // closed, deleted later
+        EXPECT_EQ (knob.valueEditor(), nullptr) << c.typed; // closed, deleted later
         EXPECT_NEAR (param->get(), c.expected, 1e-4f) << c.typed;
         EXPECT_EQ (rec.count ("begin"), c.gestures) << c.typed;
-        EXPECT_EQ (knob.shownText, param->getCurrentValueAsText()) << c.typed;
+        EXPECT_EQ (knob.view().shownText, param->getCurrentValueAsText()) << c.typed;
     }
 }
 
 TEST (Knob, EscapeClosesTheEditorWithoutAChange)
 {
-    auto param = solvane::testing::makeMix();
-    Knob knob (solvane::params::Handle (param.get()), Knob::large, {}, 0);
-    knob.setBounds (0, 0, 168, 138);
+    auto rig = mixKnob();
+    auto& [param, rec, knob] = rig;
     knob.mouseDown (mouseAt (knob, { 84, 125 }, { 84, 125 }));
-    ASSERT_NE (knob.editor, nullptr);
-    knob.editor->setText ("90", false);
-    pressEscape (*knob.editor);
-    EXPECT_EQ (knob.editor, nullptr);
+    ASSERT_NE (knob.valueEditor(), nullptr);
+    knob.valueEditor()->setText ("90", false);
+    pressEscape (*knob.valueEditor());
+    EXPECT_EQ (knob.valueEditor(), nullptr);
     EXPECT_FLOAT_EQ (param->get(), 35.0f);
 }
 
 TEST (Knob, AClosedEditorIsDeletedLaterAndNeverTakesANewerOne)
 {
-    auto param = solvane::testing::makeMix();
-    Knob knob (solvane::params::Handle (param.get()), Knob::large, {}, 0);
-    knob.setBounds (0, 0, 168, 138);
+    auto rig = mixKnob();
+    auto& knob = rig.knob;
     const juce::Point<float> onValueLine { 84.0f, 125.0f };
     knob.mouseDown (mouseAt (knob, onValueLine, onValueLine));
-    pressEscape (*knob.editor);
+    pressEscape (*knob.valueEditor());
     EXPECT_EQ (knob.getNumChildComponents(), 1); // still there, hidden, until the call runs
     knob.mouseDown (mouseAt (knob, onValueLine, onValueLine));
-    auto* reopened = knob.editor.get();
+    auto* reopened = knob.valueEditor();
     ASSERT_NE (reopened, nullptr);
 
     solvane::testing::dispatchPending();
-    EXPECT_EQ (knob.editor.get(), reopened);
+    EXPECT_EQ (knob.valueEditor(), reopened);
     EXPECT_EQ (knob.getNumChildComponents(), 1);
     EXPECT_EQ (knob.getChildComponent (0), reopened);
 }
 
 TEST (Knob, RefreshFollowsTheParameter)
 {
-    auto param = solvane::testing::makeMix();
-    Knob knob (solvane::params::Handle (param.get()), Knob::large, {}, 0);
-    EXPECT_EQ (knob.label, "Mix"); // the parameter's name when none is given
-    EXPECT_FLOAT_EQ (knob.shownValue, -1.0f);
+    auto rig = mixKnob();
+    auto& [param, rec, knob] = rig;
+    EXPECT_EQ (knob.view().label, "Mix"); // the parameter's name when none is given
+    EXPECT_FLOAT_EQ (knob.view().shownValue, -1.0f);
     knob.refresh(); // the first refresh takes the default too
-    EXPECT_FLOAT_EQ (knob.shownValue, 0.35f);
-    EXPECT_EQ (knob.shownText, "35 %");
+    EXPECT_FLOAT_EQ (knob.view().shownValue, 0.35f);
+    EXPECT_EQ (knob.view().shownText, "35 %");
     param->setValueNotifyingHost (0.5f);
     knob.refresh();
-    EXPECT_EQ (knob.shownText, "50 %");
+    EXPECT_EQ (knob.view().shownText, "50 %");
 }
 
 TEST (Knob, WithoutAParameterItIsInert)
@@ -364,13 +369,13 @@ TEST (Knob, WithoutAParameterItIsInert)
     Knob knob (solvane::params::Handle(), Knob::large, "Ghost", 0);
     knob.setBounds (0, 0, 168, 138);
     knob.mouseDown (mouseAt (knob, kPress, kPress));
-    EXPECT_FALSE (knob.dragging);
+    EXPECT_FALSE (knob.view().dragging);
     knob.mouseDown (mouseAt (knob, { 84, 125 }, { 84, 125 }));
-    EXPECT_EQ (knob.editor, nullptr);
+    EXPECT_EQ (knob.valueEditor(), nullptr);
     knob.mouseWheelMove (mouseAt (knob, kPress, kPress), solvane::testing::wheel (1.0f));
     knob.mouseDoubleClick (mouseAt (knob, kPress, kPress, {}, 2));
     knob.refresh();
-    EXPECT_FLOAT_EQ (knob.shownValue, -1.0f);
+    EXPECT_FLOAT_EQ (knob.view().shownValue, -1.0f);
     EXPECT_TRUE (solvane::testing::inkBounds (solvane::testing::paintOf (knob), 0).isEmpty());
 }
 
@@ -388,10 +393,9 @@ TEST (Knob, DestroyedInMidDragEndsTheGesture)
 
 TEST (KnobPaint, FaceArcAndTrack)
 {
-    auto param = solvane::testing::makeMix();
+    auto rig = mixKnob();
+    auto& [param, rec, knob] = rig;
     param->setValueNotifyingHost (0.5f);
-    Knob knob (solvane::params::Handle (param.get()), Knob::large, {}, 0);
-    knob.setBounds (0, 0, 168, 138);
     const auto g = km::geometry (knob.getLocalBounds().toFloat(), Knob::large);
     const float ring = 0.92f * g.r;
 
@@ -406,16 +410,15 @@ TEST (KnobPaint, FaceArcAndTrack)
     // The pointer points up.
     EXPECT_TRUE (solvane::testing::near (image.getPixelAt ((int) g.cx, (int) (g.cy - 0.45f * g.r)), solvane::theme::text, 12));
 
-    knob.hover = true;
+    knob.mouseEnter (mouseAt (knob, kPress, kPress, {}));
     image = solvane::testing::paintOf (knob);
     EXPECT_TRUE (solvane::testing::near (image.getPixelAt ((int) (g.cx - ring), (int) g.cy), solvane::theme::lilac, 12));
 }
 
 TEST (KnobPaint, SteppedKnobTakesItsAccentOrFallsBack)
 {
-    auto param = solvane::testing::makeInterval(); // detent 0 at -135 degrees
-    Knob knob (solvane::params::Handle (param.get()), Knob::compact, {}, 6);
-    knob.setBounds (0, 0, 112, 82);
+    auto rig = intervalKnob (Knob::compact); // detent 0 at -135 degrees
+    auto& knob = rig.knob;
     const auto g = km::geometry (knob.getLocalBounds().toFloat(), Knob::compact);
     const auto dot = km::pointAt (g.cx, g.cy, 0.92f * g.r, km::kStartAngle);
     const auto at = [&] (const juce::Image& im)

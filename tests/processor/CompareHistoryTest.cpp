@@ -19,9 +19,14 @@ struct HistoryFixture : ::testing::Test
         [this]
         { return live.createCopy(); },
         [this] (const juce::ValueTree& t)
-        { live.copyPropertiesAndChildrenFrom (t, nullptr); },
+        {
+            live.copyPropertiesAndChildrenFrom (t, nullptr);
+            if (whileApplying)
+                whileApplying();
+        },
         { 4, 64, 4 }
     };
+    std::function<void()> whileApplying; // what a listener of the live state does in the middle of an apply
 
     HistoryFixture()
     {
@@ -88,7 +93,7 @@ TEST_F (HistoryFixture, AGestureIsOneLabelledStepWhateverItsLength)
     EXPECT_EQ (valueOf (track().undo.back().tree), 0);
     ticks (10);
     EXPECT_EQ (track().undo.size(), 1u);
-    EXPECT_TRUE (history.gestureLabel.isEmpty());
+    EXPECT_TRUE (history.openGestureLabel().isEmpty());
 }
 
 TEST_F (HistoryFixture, UndoRecordsAnUnsettledChangeFirstAndRedoBringsItBack)
@@ -214,9 +219,8 @@ TEST_F (HistoryFixture, OperationsRefuseBadArgumentsSilently)
 
 TEST_F (HistoryFixture, AnApplyThatCallsBackIntoTheHistoryIsNotReentered)
 {
-    history.apply = [this] (const juce::ValueTree& t)
+    whileApplying = [this]
     {
-        live.copyPropertiesAndChildrenFrom (t, nullptr);
         history.tick();
         history.switchTo (3);
         EXPECT_FALSE (history.undo());

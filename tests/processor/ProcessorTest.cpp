@@ -182,7 +182,7 @@ TEST_F (ProcessorFixture, BeforePrepareEveryBlockIsSilenceAndTheMeterIsUntouched
 TEST_F (ProcessorFixture, PrepareResetsTheMetersAndTheLoopPosition)
 {
     proc->prepareToPlay (44100.0, 0);
-    EXPECT_EQ (proc->blockSize, 1);
+    EXPECT_EQ (proc->preparedBlockSize(), 1);
     proc->loop.position = 33.0;
     proc->meters.inputRms = 0.5f;
     proc->prepareToPlay (0.0, 256);

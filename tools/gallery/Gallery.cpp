@@ -62,6 +62,16 @@ void setReal (juce::RangedAudioParameter* p, float real)
     p->setValueNotifyingHost (p->convertTo0to1 (real));
 }
 
+// A left-button mouse event at a point of a component, as the desktop's main mouse sends it.
+juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> at)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at,
+                             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+                             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, at, now, 1,
+                             false);
+}
+
 struct KnobSpec
 {
     const char* id;
@@ -93,7 +103,8 @@ bool knobSheet (solvane::render::TreeOwner& owner, const std::vector<KnobSpec>& 
                     k->valueWords = []
                     { return juce::String ("fifth up"); };
             }
-            k->hover = row == 1;
+            if (row == 1)
+                k->mouseEnter (mouseAt (*k, {}));
             sheet.place (*k, (int) i * w, row * h, w, h);
             knobs.push_back (std::move (k));
         }
@@ -270,12 +281,7 @@ int main (int argc, char** argv)
         solvane::ui::Knob mix (solvane::params::Handle (param (owner, "mix")), solvane::ui::Knob::large, "Mix", 0);
         sheet.place (mix, 0, 0, 168, 138);
         sheet.setSize (168, 138);
-        const auto now = juce::Time::getCurrentTime();
-        const juce::Point<float> onValueLine { 84.0f, 126.0f };
-        mix.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), onValueLine,
-                                         juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-                                         juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &mix, &mix, now,
-                                         onValueLine, now, 1, false));
+        mix.mouseDown (mouseAt (mix, { 84.0f, 126.0f }));
         ok &= save (sheet, 2.0f, dir.getChildFile ("knob-typing.png"));
     }
     {
