@@ -13,6 +13,7 @@
 #include "editor/ProStrip.h"
 #include "editor/ProSwitch.h"
 #include "editor/Theme.h"
+#include "tools/gallery/ChromeSheets.h"
 #include "tools/render/TreeOwner.h"
 #include "update/Card.h"
 
@@ -22,35 +23,8 @@ namespace
 {
 namespace theme = solvane::theme;
 using namespace tarnwick::appkit;
-
-// Children placed on a plain ground, painted as a whole at a scale.
-struct Sheet : juce::Component
-{
-    explicit Sheet (juce::Colour g)
-        : ground (g)
-    {
-    }
-    void paint (juce::Graphics& g) override { g.fillAll (ground); }
-
-    void place (juce::Component& c, int x, int y, int w, int h)
-    {
-        addAndMakeVisible (c);
-        c.setBounds (x, y, w, h);
-    }
-
-    juce::Colour ground;
-};
-
-bool save (const juce::Component& c, float scale, const juce::File& file)
-{
-    auto image = const_cast<juce::Component&> (c).createComponentSnapshot (c.getLocalBounds(), true, scale);
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat png;
-    const bool ok = out.openedOk() && png.writeImageToStream (image, out);
-    std::cout << (ok ? "wrote " : "could not write ") << file.getFullPathName() << "\n";
-    return ok;
-}
+using solvane::gallery::save;
+using solvane::gallery::Sheet;
 
 juce::RangedAudioParameter* param (solvane::render::TreeOwner& owner, const char* id)
 {
@@ -350,5 +324,6 @@ int main (int argc, char** argv)
             ok &= save (v.view, v.scale, dir.getChildFile (v.file));
         }
     }
+    ok &= solvane::gallery::chromeSheets (dir);
     return ok ? 0 : 1;
 }
