@@ -1,5 +1,5 @@
 # One static library per layer, with its sources listed by name. A layer links only the layers
-# beneath it (engine <- update, processor <- appkit, sky <- editor <- plug-in), so code that
+# beneath it (engine, guard <- update, processor <- appkit, sky <- editor <- plug-in), so code that
 # reaches upward fails to build or to link instead of quietly working.
 function(solvane_layer name)
     cmake_parse_arguments(L "" "" "SOURCES;LINKS" ${ARGN})

@@ -2,6 +2,7 @@
 
 #include "processor/Params.h"
 #include "processor/Presets.h"
+#include "processor/StateInput.h"
 
 namespace solvane
 {
@@ -123,12 +124,15 @@ void Workspace::save (juce::MemoryBlock& dest)
 
 Workspace::Restore Workspace::restore (const void* data, int size)
 {
-    auto xml = data != nullptr ? juce::AudioProcessor::getXmlFromBinary (data, size) : nullptr;
+    auto xml = state_input::read (data, size);
     if (xml == nullptr)
         return Restore::unreadable;
-    const auto state = juce::ValueTree::fromXml (*xml);
+    auto state = juce::ValueTree::fromXml (*xml);
     if (! state.hasType (kRoot))
         return Restore::wrongRoot;
+    // A damaged or hostile value lands as the parameter's default, never as NaN or beyond its
+    // range, in the live state and in every register alike.
+    state_input::clampParameters (state, tree);
 
     // A compare state from a newer version is not applied at all (not even the flags), so a
     // host gets back the state it had rather than a mixture.
@@ -166,6 +170,19 @@ Workspace::Restore Workspace::restore (const void* data, int size)
     }
     else
     {
+        // The parameters are in effect for the very next audio block (an offline render started
+        // right after a restore hears the restored settings); the registers and the change
+        // hook follow on the message thread.
+        for (const auto& child : state)
+            if (CompareHistory::readable (child))
+            {
+                state_input::setParameters (child.getChildWithName (kLive).getChild (0), tree);
+                break;
+            }
+        if (! state.hasProperty (kPro))
+            pro = proFromParameters();
+        setBypass ((bool) state.getProperty (kBypass, false));
+
         juce::WeakReference<Workspace> weak (this);
         juce::MessageManager::callAsync ([weak, state, serial]
                                          {
@@ -187,6 +204,13 @@ bool Workspace::proFromParameters() const
     return false;
 }
 
+void Workspace::setBypass (bool on)
+{
+    auto* b = processor.getBypassParameter();
+    if (b != nullptr && b->getValue() != (on ? 1.0f : 0.0f))
+        b->setValueNotifyingHost (on ? 1.0f : 0.0f);
+}
+
 void Workspace::land (const juce::ValueTree& state, juce::uint64 serial)
 {
     const bool current = serial > newestLanded;
@@ -202,8 +226,7 @@ void Workspace::land (const juce::ValueTree& state, juce::uint64 serial)
         if (pro.load() != wasPro)
             ++revision;
 
-        if (auto* b = processor.getBypassParameter())
-            b->setValueNotifyingHost ((bool) state.getProperty (kBypass, false) ? 1.0f : 0.0f);
+        setBypass ((bool) state.getProperty (kBypass, false));
     }
 
     {

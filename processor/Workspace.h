@@ -60,6 +60,7 @@ private:
     void timerCallback() override;
     void land (const juce::ValueTree& state, juce::uint64 serial);
     bool proFromParameters() const;
+    void setBypass (bool on);
 
     juce::CriticalSection stateLock;
     juce::ValueTree envelope;

@@ -1,5 +1,7 @@
 #include "standalone/StateBlob.h"
 
+#include <cstring>
+
 namespace juce::state_blob
 {
 bool readFile (const File& file, MemoryBlock& out, int64 limit)
@@ -26,24 +28,14 @@ bool readFile (const File& file, MemoryBlock& out, int64 limit)
 
 Decoded decode (const String& text, MemoryBlock& out, int64 limit)
 {
-    const int dot = text.indexOfChar ('.');
+    const auto* utf8 = text.toRawUTF8();
 
-    if (dot <= 0)
-        return Decoded::malformed;
-
-    const auto sizeText = text.substring (0, dot);
-
-    if (! sizeText.containsOnly ("0123456789"))
-        return Decoded::malformed;
-
-    if (sizeText.length() > 12)
-        return Decoded::tooLarge;
-
-    const auto claimed = sizeText.getLargeIntValue();
-    const auto charsNeeded = (claimed * 8 + 5) / 6;
-
-    if (claimed > limit || text.length() - dot - 1 > charsNeeded)
-        return Decoded::tooLarge;
+    switch (solvane::guard::checkBase64 (utf8, std::strlen (utf8), (size_t) jmax ((int64) 0, limit)))
+    {
+        case solvane::guard::Verdict::ok: break;
+        case solvane::guard::Verdict::tooLarge: return Decoded::tooLarge;
+        default: return Decoded::malformed;
+    }
 
     MemoryBlock data;
 

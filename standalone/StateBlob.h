@@ -1,5 +1,7 @@
 #pragma once
 
+#include "guard/StateGuard.h"
+
 #include <juce_core/juce_core.h>
 
 namespace juce
@@ -9,7 +11,7 @@ namespace juce
 // damaged file cannot make the program read or allocate without bound.
 namespace state_blob
 {
-constexpr int64 maxBytes = 16 * 1024 * 1024;
+constexpr int64 maxBytes = (int64) solvane::guard::kMaxStateBytes;
 
 // Reads the whole file into `out`; false when it is missing, unreadable or over `limit` bytes.
 bool readFile (const File& file, MemoryBlock& out, int64 limit = maxBytes);
@@ -17,7 +19,7 @@ bool readFile (const File& file, MemoryBlock& out, int64 limit = maxBytes);
 enum class Decoded
 {
     ok,
-    malformed, // not of JUCE's "<size>.<chars>" Base64 form
+    malformed, // not of JUCE's "<size>.<chars>" Base64 form, or a character outside its alphabet
     tooLarge   // claims more than the limit, or carries more characters than its size needs
 };
 

@@ -6,28 +6,11 @@ namespace
 {
 using solvane::SolvaneProcessor;
 using solvane::Workspace;
+using solvane::test::blobOf;
 using solvane::test::ProcessorFixture;
 using solvane::test::pump;
-
-juce::ValueTree treeOf (const juce::MemoryBlock& bytes)
-{
-    auto xml = juce::AudioProcessor::getXmlFromBinary (bytes.getData(), (int) bytes.getSize());
-    return xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
-}
-
-juce::MemoryBlock blobOf (const juce::ValueTree& tree)
-{
-    juce::MemoryBlock bytes;
-    juce::AudioProcessor::copyXmlToBinary (*tree.createXml(), bytes);
-    return bytes;
-}
-
-juce::MemoryBlock saved (SolvaneProcessor& p)
-{
-    juce::MemoryBlock bytes;
-    p.getStateInformation (bytes);
-    return bytes;
-}
+using solvane::test::saved;
+using solvane::test::treeOf;
 
 struct Flags
 {
@@ -209,9 +192,11 @@ TEST_F (WorkspaceFixture, ARestoreFromAnotherThreadLandsOnTheMessageThread)
                       { target.setStateInformation (bytes.getData(), (int) bytes.getSize()); });
     host.join();
     EXPECT_EQ (changes, 0);
-    EXPECT_TRUE (flagsOf (target).showVoiceB); // the flags at once
-    EXPECT_FALSE (flagsOf (target).bypass);    // the rest on landing
-    EXPECT_FLOAT_EQ (get (target, "predelay"), 0.0f);
+    // The flags, the parameters and the bypass at once (the next audio block hears them); the
+    // registers and the change hook on landing.
+    EXPECT_TRUE (flagsOf (target) == flagsOf (*proc));
+    EXPECT_FLOAT_EQ (get (target, "predelay"), 120.0f);
+    EXPECT_EQ (target.workspace.history.active, 0);
     EXPECT_EQ (saved (target), bytes); // a save in between returns what was restored
 
     pump();
