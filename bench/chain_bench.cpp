@@ -3,7 +3,7 @@
 // block sizes, under flush-to-zero. Prints the real-time factor and the time
 // per stereo sample. Usage: chain_bench [seconds] [repeats] [defaults|worst]
 
-#include "bench/Cases.h"
+#include "bench/ChainRuns.h"
 #include "engine/Chain.h"
 
 #include <xmmintrin.h>
@@ -23,42 +23,13 @@ using tarnwick::space::solvane::ChainParams;
 namespace
 {
 
-struct Setting
-{
-    const char* name;
-    ChainParams params;
-    bool toggleFreeze; // every 2 s
-};
-
-// Bursts of 400 ms of noise at -12 dBFS, each followed by 600 ms of silence.
-void bursts (std::vector<float>& left, std::vector<float>& right, double rate)
-{
-    uint32_t s = 0x12345678u;
-    auto next = [&s]
-    {
-        s ^= s << 13;
-        s ^= s >> 17;
-        s ^= s << 5;
-        return static_cast<float> (s >> 8) / 8388608.0f - 1.0f;
-    };
-    const size_t period = static_cast<size_t> (rate);
-    const size_t burst = static_cast<size_t> (0.4 * rate);
-    for (size_t i = 0; i < left.size(); ++i)
-    {
-        const bool on = i % period < burst;
-        left[i] = on ? 0.25f * next() : 0.0f;
-        right[i] = on ? 0.25f * next() : 0.0f;
-    }
-}
-
-double runOnce (const Setting& setting, double rate, int block, const std::vector<float>& inL,
+double runOnce (const solvane::bench::ChainSetting& setting, double rate, int block, const std::vector<float>& inL,
                 const std::vector<float>& inR)
 {
     auto chain = std::make_unique<Chain>();
     chain->prepare (rate, block);
     std::vector<float> l (static_cast<size_t> (block)), r (static_cast<size_t> (block));
     const size_t total = inL.size();
-    const size_t twoSeconds = static_cast<size_t> (2.0 * rate);
     ChainParams p = setting.params;
     volatile float sink = 0.0f;
 
@@ -68,8 +39,7 @@ double runOnce (const Setting& setting, double rate, int block, const std::vecto
         const int n = static_cast<int> (std::min (total - done, static_cast<size_t> (block)));
         std::copy_n (inL.data() + done, n, l.data());
         std::copy_n (inR.data() + done, n, r.data());
-        if (setting.toggleFreeze)
-            p.freeze = (done / twoSeconds) % 2 == 1;
+        p.freeze = solvane::bench::freezeAt (setting, done, rate);
         chain->process (p, l.data(), r.data(), n);
         sink = sink + l[0] + chain->readings().wetRms;
         done += static_cast<size_t> (n);
@@ -90,10 +60,7 @@ int main (int argc, char** argv)
     const int repeats = argc > 2 ? std::max (1, std::atoi (argv[2])) : 1;
     const std::string only = argc > 3 ? argv[3] : "";
 
-    const Setting settings[] = {
-        { "defaults", ChainParams {}, false },
-        { "worst case", solvane::cases::chainWorstCase(), true },
-    };
+    const auto settings = solvane::bench::chainSettings();
     const double rates[] = { 48000.0, 96000.0 };
     const int blocks[] = { 512, 64, 100 };
 
@@ -103,8 +70,8 @@ int main (int argc, char** argv)
     {
         const size_t total = static_cast<size_t> (seconds * rate);
         std::vector<float> inL (total), inR (total);
-        bursts (inL, inR, rate);
-        for (const Setting& setting : settings)
+        solvane::bench::bursts (inL, inR, rate);
+        for (const solvane::bench::ChainSetting& setting : settings)
             for (const int block : blocks)
             {
                 if (! only.empty() && std::string (setting.name).rfind (only, 0) != 0)

@@ -3,6 +3,7 @@
 // worst case. Prints the real-time factor, ns per stereo sample, and the cost of the
 // silent stretches against the playing ones. Denormals are flushed as in a host.
 #include "bench/Cases.h"
+#include "bench/Measure.h"
 #include "engine/SolvaneEngine.h"
 
 #include <xmmintrin.h>
@@ -11,7 +12,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -29,13 +29,6 @@ struct Setup : solvane::cases::EngineSetting
 {
     const char* name;
 };
-
-double threadSeconds()
-{
-    timespec t {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double> (t.tv_sec) + 1e-9 * static_cast<double> (t.tv_nsec);
-}
 
 struct Result
 {
@@ -57,14 +50,14 @@ Result runOnce (const Setup& setup, int block, const std::vector<float>& inL, co
     for (int start = 0; start < n; start += kStretch)
     {
         const int end = std::min (n, start + kStretch);
-        const double t0 = threadSeconds();
+        const double t0 = solvane::bench::threadSeconds();
         for (int i = start; i < end; i += block)
         {
             const int len = std::min (block, end - i);
             engine.run (inL.data() + i, inR.data() + i, outL.data(), outR.data(), len);
             sink += outL[0];
         }
-        const double dt = threadSeconds() - t0;
+        const double dt = solvane::bench::threadSeconds() - t0;
         r.total += dt;
         ((start / kStretch) % 2 == 0 ? r.playing : r.silent) += dt;
     }

@@ -4,6 +4,7 @@
 #   tools/setup.sh app     build and start the application
 #   tools/setup.sh test    build and run all tests, then the engine tests under ASan/UBSan
 #   tools/setup.sh build   build only
+#   tools/setup.sh bench   also install the peer plug-ins and lilv, build, and run the peer benchmark
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
@@ -19,6 +20,10 @@ packages=(
     libflac-dev libogg-dev libvorbis-dev libwebp-dev libsndfile1-dev
     xvfb xauth xdotool imagemagick mesa-utils
 )
+# The peer benchmark's host library and the two peer plug-ins; not needed to build or test.
+if [ "$mode" = bench ]; then
+    packages+=(liblilv-dev lv2-dev dragonfly-reverb-lv2 guitarix-lv2)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -78,6 +83,10 @@ case "$mode" in
     build)
         configure_and_build "$build"
         ;;
+    bench)
+        configure_and_build "$build"
+        "$build/bench/peer/peer_bench"
+        ;;
     app)
         configure_and_build "$build"
         exec "$here/tools/start-app.sh" "$build"
@@ -98,7 +107,7 @@ case "$mode" in
             ctest --output-on-failure -j "$jobs")
         ;;
     *)
-        echo "usage: $0 app|test|build" >&2
+        echo "usage: $0 app|test|build|bench" >&2
         exit 2
         ;;
 esac

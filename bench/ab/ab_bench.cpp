@@ -1,0 +1,182 @@
+// A/B speed of two builds of the chain in one process: each build is a shared library
+// (see AbChain.h) loaded with its symbols kept to itself, both run the same input in
+// alternating rounds on one pinned core, and the ratio of their thread CPU times is taken
+// per pair of rounds. Prints the median ratio and its spread for each setting, and whether
+// the two builds' output bits are the same.
+// Usage: ab_bench BASE.so NEW.so [seconds per round] [pairs] [setting]
+// (bench/ab.sh builds both libraries and runs this.)
+#include "AbChain.h"
+#include "bench/ChainRuns.h"
+#include "bench/Measure.h"
+
+#include <dlfcn.h>
+#include <xmmintrin.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+constexpr double kRate = 48000.0;
+constexpr int kBlock = 512;
+
+struct Build
+{
+    std::string name;
+    void* handle = nullptr;
+    void* (*create)() = nullptr;
+    void (*destroy) (void*) = nullptr;
+    void (*prepare) (void*, double, int) = nullptr;
+    void (*process) (void*, const AbParams*, float*, float*, int) = nullptr;
+    float (*wetRms) (const void*) = nullptr;
+};
+
+template<typename F>
+bool find (void* handle, const char* symbol, F& f)
+{
+    f = reinterpret_cast<F> (dlsym (handle, symbol));
+    return f != nullptr;
+}
+
+bool load (const char* path, Build& b)
+{
+    b.name = path;
+    const auto slash = b.name.find_last_of ('/');
+    if (slash != std::string::npos)
+        b.name = b.name.substr (slash + 1);
+    if (b.name.size() > 3 && b.name.compare (b.name.size() - 3, 3, ".so") == 0)
+        b.name.resize (b.name.size() - 3);
+    // Local binding: neither library's symbols can stand in for the other's.
+    b.handle = dlopen (path, RTLD_NOW | RTLD_LOCAL);
+    if (b.handle == nullptr)
+    {
+        std::fprintf (stderr, "%s\n", dlerror());
+        return false;
+    }
+    return find (b.handle, "abCreate", b.create) && find (b.handle, "abDestroy", b.destroy)
+           && find (b.handle, "abPrepare", b.prepare) && find (b.handle, "abProcess", b.process)
+           && find (b.handle, "abWetRms", b.wetRms);
+}
+
+AbParams flat (const tarnwick::space::solvane::ChainParams& p)
+{
+    return { p.amount, p.interval, p.decay, p.tone, p.mix, p.output, p.predelay, p.bloom,
+             p.density, p.mod, p.lowcut, p.voiceB, p.voiceBLevel, p.duck, p.freeze, p.bypass };
+}
+
+struct Input
+{
+    std::vector<float> left, right;
+};
+
+// One round: a freshly prepared chain through the whole input. Returns its CPU seconds; with
+// `hash` given (an untimed round) it also folds the output bits into it.
+double round (const Build& b, void* chain, const solvane::bench::ChainSetting& setting, const Input& in,
+              uint64_t* hash)
+{
+    b.prepare (chain, kRate, kBlock);
+    std::vector<float> l (kBlock), r (kBlock);
+    AbParams p = flat (setting.params);
+    const size_t total = in.left.size();
+    float sink = 0.0f;
+    const double t0 = solvane::bench::threadSeconds();
+    for (size_t done = 0; done < total;)
+    {
+        const int n = static_cast<int> (std::min (total - done, static_cast<size_t> (kBlock)));
+        std::copy_n (in.left.data() + done, n, l.data());
+        std::copy_n (in.right.data() + done, n, r.data());
+        p.freeze = solvane::bench::freezeAt (setting, done, kRate) ? 1 : 0;
+        b.process (chain, &p, l.data(), r.data(), n);
+        sink += b.wetRms (chain);
+        if (hash != nullptr)
+            for (int i = 0; i < n; ++i)
+                for (const float v : { l[i], r[i] })
+                {
+                    uint32_t bits;
+                    std::memcpy (&bits, &v, sizeof bits);
+                    *hash = (*hash ^ bits) * 1099511628211ull;
+                }
+        done += static_cast<size_t> (n);
+    }
+    const double spent = solvane::bench::threadSeconds() - t0;
+    if (sink == 12345.0f)
+        std::printf (" ");
+    return spent;
+}
+
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc < 3)
+    {
+        std::fprintf (stderr, "usage: %s BASE.so NEW.so [seconds per round] [pairs] [setting]\n", argv[0]);
+        return 2;
+    }
+    Build base, fresh;
+    if (! load (argv[1], base) || ! load (argv[2], fresh))
+        return 1;
+    const double seconds = argc > 3 ? std::max (1.0, std::atof (argv[3])) : 20.0;
+    const int pairs = argc > 4 ? std::max (1, std::atoi (argv[4])) : 15;
+    const std::string only = argc > 5 ? argv[5] : "";
+
+    using solvane::bench::quantile;
+    _mm_setcsr (_mm_getcsr() | 0x8040); // flush to zero, denormals are zero, as a host runs
+    const int cpu = solvane::bench::pinToOneCore();
+
+    Input in;
+    in.left.resize (static_cast<size_t> (seconds * kRate));
+    in.right.resize (in.left.size());
+    solvane::bench::bursts (in.left, in.right, kRate);
+
+    std::printf ("A/B of the chain, %s against %s: 48 kHz, blocks of %d, %.0f s of noise bursts a round,\n"
+                 "%d pairs of rounds in alternating order on cpu %d, FTZ/DAZ on, thread CPU time\n",
+                 fresh.name.c_str(), base.name.c_str(), kBlock, seconds, pairs, cpu);
+    std::printf ("%-11s %9s %9s %8s %17s %17s %6s\n", "setting", "base ns", "new ns", "speed-up", "quartiles",
+                 "range", "bits");
+    for (const auto& setting : solvane::bench::chainSettings())
+    {
+        if (! only.empty() && std::string (setting.name).rfind (only, 0) != 0)
+            continue;
+        void* a = base.create();
+        void* b = fresh.create();
+        // An untimed round of each first: warms both up and compares their output bits.
+        uint64_t hashA = 14695981039346656037ull, hashB = hashA;
+        round (base, a, setting, in, &hashA);
+        round (fresh, b, setting, in, &hashB);
+
+        std::vector<double> ratios, timesA, timesB;
+        for (int k = 0; k < pairs; ++k)
+        {
+            double ta, tb;
+            if (k % 2 == 0)
+            {
+                ta = round (base, a, setting, in, nullptr);
+                tb = round (fresh, b, setting, in, nullptr);
+            }
+            else
+            {
+                tb = round (fresh, b, setting, in, nullptr);
+                ta = round (base, a, setting, in, nullptr);
+            }
+            timesA.push_back (ta);
+            timesB.push_back (tb);
+            ratios.push_back (ta / tb);
+        }
+        base.destroy (a);
+        fresh.destroy (b);
+
+        const double perSample = 1e9 / static_cast<double> (in.left.size());
+        std::printf ("%-11s %9.2f %9.2f %7.3fx %8.3f..%-8.3f %8.3f..%-8.3f %6s\n", setting.name,
+                     quantile (timesA, 0.5) * perSample, quantile (timesB, 0.5) * perSample, quantile (ratios, 0.5), quantile (ratios, 0.25),
+                     quantile (ratios, 0.75), quantile (ratios, 0.0), quantile (ratios, 1.0), hashA == hashB ? "same" : "DIFFER");
+        std::fflush (stdout);
+    }
+    return 0;
+}
