@@ -14,3 +14,16 @@ endif()
 function(solvane_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra)
 endfunction()
+
+# The vector units that the engine's hot loops are also compiled for, chosen at run time:
+# all of them, one alone (avx2, avx512f) or none. Narrowing the choice runs one version, so
+# that the golden test can check each version's bits.
+set(SOLVANE_DISPATCH all CACHE STRING "Vector versions of the hot loops: all, avx2, avx512f or none")
+set_property(CACHE SOLVANE_DISPATCH PROPERTY STRINGS all avx2 avx512f none)
+if(NOT SOLVANE_DISPATCH MATCHES "^(all|avx2|avx512f|none)$")
+    message(FATAL_ERROR "SOLVANE_DISPATCH must be all, avx2, avx512f or none, not ${SOLVANE_DISPATCH}")
+endif()
+if(NOT SOLVANE_DISPATCH STREQUAL "all")
+    string(TOUPPER ${SOLVANE_DISPATCH} dispatch)
+    add_compile_definitions(SOLVANE_DISPATCH_${dispatch})
+endif()

@@ -3,14 +3,6 @@
 #include <cmath>
 #include <cstdint>
 
-// Hot loops compiled for the wider vector units too, chosen at run time. No target
-// here turns on FMA, so every version gives the same bits.
-#if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__) && defined(__linux__)
-#define SOLVANE_WIDE __attribute__ ((target_clones ("avx512f", "avx2", "default")))
-#else
-#define SOLVANE_WIDE
-#endif
-
 namespace tarnwick::space::engines
 {
 

@@ -2,6 +2,7 @@
 
 #include "engine/CatmullRom.h"
 #include "engine/DetMath.h"
+#include "engine/Lanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -572,16 +573,13 @@ double PitchShifter::score (int d, int n, int stride, int k) const
 namespace
 {
 
-typedef float Floats8 __attribute__ ((vector_size (32)));
-typedef double Doubles8 __attribute__ ((vector_size (64)));
+using space::engines::lanes::Doubles8;
+using space::engines::lanes::Floats8;
 
 // Adds to each of eight candidates' sums, in order j = 0..n-1, the terms
 // x_l(j)^2 and x_l(j) * y(j), where x_l(j) = row(j)[l]. Each lane's sums run
 // exactly as a lone candidate's would; the lanes only run side by side.
-#if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__) && defined(__linux__)
-__attribute__ ((target_clones ("avx512f", "avx2", "default")))
-#endif
-void accumulate8 (const float* g, const float* y, int n, bool reversed, double* xxOut, double* xyOut)
+SOLVANE_WIDE void accumulate8 (const float* g, const float* y, int n, bool reversed, double* xxOut, double* xyOut)
 {
     Doubles8 xx, xy;
     std::memcpy (&xx, xxOut, sizeof xx);
@@ -590,7 +588,7 @@ void accumulate8 (const float* g, const float* y, int n, bool reversed, double* 
     {
         Floats8 xf;
         std::memcpy (&xf, reversed ? g + (n - 1 - j) : g + j, sizeof xf);
-        const Doubles8 x = __builtin_convertvector(xf, Doubles8);
+        const Doubles8 x = SOLVANE_CONVERT (xf, Doubles8);
         const double yj = y[j];
         xx = xx + x * x;
         xy = xy + x * yj;

@@ -4,6 +4,7 @@
 #include "engine/HallTables.h"
 
 #include "engine/DspUtil.h"
+#include "engine/Lanes.h"
 #include "engine/SvfLanes.h"
 
 #include <algorithm>
@@ -228,46 +229,6 @@ float Solvane::read (Tap& tap, const std::vector<float>& ring, uint32_t mask, ui
     return y;
 }
 
-void Solvane::run (const float* inL, const float* inR, float* outL, float* outR, int n)
-{
-    if (! prepared)
-    {
-        std::fill (outL, outL + std::max (0, n), 0.0f);
-        std::fill (outR, outR + std::max (0, n), 0.0f);
-        return;
-    }
-
-    inputSum = feedbackSum = voiceBSum = 0.0;
-    int done = 0;
-    while (done < n)
-    {
-        const int length = std::min (n - done, kPass - phase);
-        pass (inL + done, inR + done, outL + done, outR + done, length);
-        done += length;
-        phase += length;
-        if (phase == kPass)
-        {
-            phase = 0;
-            feedbackHighPass.flush();
-            feedbackLowPass.flush();
-            voiceBLowPass.flush();
-            feedbackLowPass.advance();
-            voiceBLowPass.advance();
-        }
-    }
-
-    if (n > 0)
-    {
-        inputRms = static_cast<float> (std::sqrt (0.5 * inputSum / n));
-        feedbackRms = static_cast<float> (std::sqrt (feedbackSum / n));
-        voiceBRms = static_cast<float> (std::sqrt (voiceBSum / n));
-    }
-    else
-    {
-        inputRms = feedbackRms = voiceBRms = 0.0f;
-    }
-}
-
 SOLVANE_WIDE void Solvane::pass (const float* inL, const float* inR, float* outL, float* outR, int n)
 {
     for (int i = 0; i < n; ++i)
@@ -368,6 +329,46 @@ SOLVANE_WIDE void Solvane::pass (const float* inL, const float* inR, float* outL
     for (int i = 0; i < n; ++i)
         loopRing[(writePos + static_cast<uint32_t> (i)) & loopMask] = feedback[i];
     writePos += static_cast<uint32_t> (n);
+}
+
+void Solvane::run (const float* inL, const float* inR, float* outL, float* outR, int n)
+{
+    if (! prepared)
+    {
+        std::fill (outL, outL + std::max (0, n), 0.0f);
+        std::fill (outR, outR + std::max (0, n), 0.0f);
+        return;
+    }
+
+    inputSum = feedbackSum = voiceBSum = 0.0;
+    int done = 0;
+    while (done < n)
+    {
+        const int length = std::min (n - done, kPass - phase);
+        pass (inL + done, inR + done, outL + done, outR + done, length);
+        done += length;
+        phase += length;
+        if (phase == kPass)
+        {
+            phase = 0;
+            feedbackHighPass.flush();
+            feedbackLowPass.flush();
+            voiceBLowPass.flush();
+            feedbackLowPass.advance();
+            voiceBLowPass.advance();
+        }
+    }
+
+    if (n > 0)
+    {
+        inputRms = static_cast<float> (std::sqrt (0.5 * inputSum / n));
+        feedbackRms = static_cast<float> (std::sqrt (feedbackSum / n));
+        voiceBRms = static_cast<float> (std::sqrt (voiceBSum / n));
+    }
+    else
+    {
+        inputRms = feedbackRms = voiceBRms = 0.0f;
+    }
 }
 
 } // namespace tarnwick::space::engines

@@ -1,6 +1,6 @@
 #include "engine/SvfLanes.h"
 
-#include "engine/DspUtil.h"
+#include "engine/Lanes.h"
 
 namespace tarnwick::space::engines
 {
@@ -16,9 +16,8 @@ void chain (Svf* const* sections, const float* x, float* y, int n)
     c.store (sections);
 }
 
-} // namespace
-
-SOLVANE_WIDE void svfChain (Svf* const* sections, int count, const float* x, float* y, int n)
+// The chains' loops, compiled for each vector unit.
+SOLVANE_WIDE void runChain (Svf* const* sections, int count, const float* x, float* y, int n)
 {
     switch (count)
     {
@@ -27,6 +26,13 @@ SOLVANE_WIDE void svfChain (Svf* const* sections, int count, const float* x, flo
         case 3: chain<3> (sections, x, y, n); break;
         default: chain<4> (sections, x, y, n); break;
     }
+}
+
+} // namespace
+
+void svfChain (Svf* const* sections, int count, const float* x, float* y, int n)
+{
+    runChain (sections, count, x, y, n);
 }
 
 } // namespace tarnwick::space::engines

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Lanes.h"
 #include "engine/Svf.h"
 
 namespace tarnwick::space::engines
@@ -12,9 +13,8 @@ namespace tarnwick::space::engines
 // so that the sections of a chain advance together instead of one after the other.
 struct SvfLanes
 {
-    typedef double Doubles __attribute__ ((vector_size (16)));
-    typedef float Floats __attribute__ ((vector_size (8)));
-    typedef long long Mask __attribute__ ((vector_size (16)));
+    typedef lanes::Doubles2 Doubles;
+    typedef lanes::Mask2 Mask;
 
     Doubles a1 {}, a2 {}, a3 {}, m0 {}, m1 {}, m2 {}, s1 {}, s2 {};
 
@@ -47,20 +47,15 @@ struct SvfLanes
             }
     }
 
-    static Doubles roundedToFloat (Doubles v)
-    {
-        return __builtin_convertvector(__builtin_convertvector(v, Floats), Doubles);
-    }
-
     // One sample on both lanes (an unused lane runs on but is never stored).
     Doubles step (Doubles x)
     {
         const Doubles t = x - s2;
         const Doubles bp = a1 * s1 + a2 * t;
         const Doubles lp = s2 + a2 * s1 + a3 * t;
-        s1 = roundedToFloat (2.0 * bp - s1);
-        s2 = roundedToFloat (2.0 * lp - s2);
-        return roundedToFloat (m0 * x + m1 * bp + m2 * lp);
+        s1 = lanes::roundedToFloat (2.0 * bp - s1);
+        s2 = lanes::roundedToFloat (2.0 * lp - s2);
+        return lanes::roundedToFloat (m0 * x + m1 * bp + m2 * lp);
     }
 
     // The same, where a lane outside `active` keeps its states.
@@ -69,11 +64,11 @@ struct SvfLanes
         const Doubles t = x - s2;
         const Doubles bp = a1 * s1 + a2 * t;
         const Doubles lp = s2 + a2 * s1 + a3 * t;
-        const Doubles n1 = roundedToFloat (2.0 * bp - s1);
-        const Doubles n2 = roundedToFloat (2.0 * lp - s2);
+        const Doubles n1 = lanes::roundedToFloat (2.0 * bp - s1);
+        const Doubles n2 = lanes::roundedToFloat (2.0 * lp - s2);
         s1 = active ? n1 : s1;
         s2 = active ? n2 : s2;
-        return roundedToFloat (m0 * x + m1 * bp + m2 * lp);
+        return lanes::roundedToFloat (m0 * x + m1 * bp + m2 * lp);
     }
 };
 
@@ -121,8 +116,8 @@ struct SvfSkewed
     void step (int j)
     {
         const Doubles xj = { j < n ? static_cast<double> (x[j]) : 0.0, 0.0 };
-        const Doubles inA = __builtin_shuffle (xj, outA, Mask { 0, 2 });
-        const Doubles inB = __builtin_shuffle (outA, outB, Mask { 1, 2 });
+        const Doubles inA = lanes::pick<0, 2> (xj, outA);
+        const Doubles inB = lanes::pick<1, 2> (outA, outB);
         if (active (j, 0) && active (j, kCount > 1 ? 1 : 0))
             outA = a.step (inA);
         else

@@ -4,6 +4,7 @@
 #include "engine/DetMath.h"
 
 #include "engine/DspUtil.h"
+#include "engine/Lanes.h"
 #include "engine/SvfLanes.h"
 
 #include <algorithm>
@@ -560,8 +561,8 @@ void Tank::glideTapDepth (int m)
 
 // Without straight-line vectorising: pairing the left and right recurrences in one vector
 // sends their states through memory every sample, which is slower.
-__attribute__ ((optimize ("no-tree-slp-vectorize"))) SOLVANE_WIDE void Tank::runChunk (const float* inL, const float* inR, float* outL, float* outR, int m,
-                                                                                       Svf* const* follow, float* followOut)
+SOLVANE_NO_SLP SOLVANE_WIDE void Tank::runChunk (const float* inL, const float* inR, float* outL, float* outR, int m,
+                                                 Svf* const* follow, float* followOut)
 {
     // With taps that reach back beyond the chunk, the output comes first, and the
     // follower's sections run in the front's loop below.

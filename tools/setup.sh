@@ -3,6 +3,7 @@
 # standalone application (`app`) or runs every test (`test`).
 #   tools/setup.sh app     build and start the application
 #   tools/setup.sh test    build and run all tests, then the engine tests under ASan/UBSan
+#                          and built with Clang, and with the hot loops' narrower versions
 #   tools/setup.sh build   build only
 #   tools/setup.sh bench   also install the peer plug-ins and lilv, build, and run the peer benchmark
 set -euo pipefail
@@ -12,7 +13,7 @@ mode=${1:-build}
 build=${SOLVANE_BUILD_DIR:-$here/build}
 
 packages=(
-    build-essential cmake ninja-build ccache pkg-config git
+    build-essential clang cmake ninja-build ccache pkg-config git
     juce-modules-source libgtest-dev libgmock-dev
     libasound2-dev libjack-jackd2-dev jackd2 libcurl4-openssl-dev
     libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev
@@ -105,6 +106,15 @@ case "$mode" in
         configure_and_build "$build-asan" -DSOLVANE_ENGINE_ONLY=ON -DSOLVANE_SANITIZE=ON
         (cd "$build-asan" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
             ctest --output-on-failure -j "$jobs")
+        # And built with Clang: the same tests, the same golden bits.
+        (export CC=clang CXX=clang++ && configure_and_build "$build-clang" -DSOLVANE_ENGINE_ONLY=ON)
+        (cd "$build-clang" && ctest --output-on-failure -j "$jobs")
+        # The main builds run the widest vector version of the hot loops that the CPU has;
+        # the baseline and the AVX2 versions must give the same bits too.
+        for version in none avx2; do
+            configure_and_build "$build-$version" -DSOLVANE_ENGINE_ONLY=ON -DSOLVANE_DISPATCH=$version
+            (cd "$build-$version" && ctest --output-on-failure -j "$jobs")
+        done
         ;;
     *)
         echo "usage: $0 app|test|build|bench" >&2
