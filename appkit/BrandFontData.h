@@ -4,11 +4,11 @@
 
 namespace tarnwick::appkit::brand::fontdata
 {
-extern const char* const michroma[];
-extern const int michromaParts;
-extern const int michromaBytes;
+extern const char* const kMichroma[];
+extern const int kMichromaParts;
+extern const int kMichromaBytes;
 
-extern const char* const scienceGothic[];
-extern const int scienceGothicParts;
-extern const int scienceGothicBytes;
+extern const char* const kScienceGothic[];
+extern const int kScienceGothicParts;
+extern const int kScienceGothicBytes;
 } // namespace tarnwick::appkit::brand::fontdata

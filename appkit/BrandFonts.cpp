@@ -56,14 +56,14 @@ juce::Typeface::Ptr typefaceFromBase64 (const char* const* parts, int count)
 
 juce::Typeface::Ptr wordmarkTypeface()
 {
-    static const juce::Typeface::Ptr face = typefaceFromBase64 (fontdata::michroma, fontdata::michromaParts);
+    static const juce::Typeface::Ptr face = typefaceFromBase64 (fontdata::kMichroma, fontdata::kMichromaParts);
     return face;
 }
 
 juce::Typeface::Ptr textTypeface()
 {
     static const juce::Typeface::Ptr face =
-        typefaceFromBase64 (fontdata::scienceGothic, fontdata::scienceGothicParts);
+        typefaceFromBase64 (fontdata::kScienceGothic, fontdata::kScienceGothicParts);
     return face;
 }
 

@@ -39,12 +39,12 @@ Lockup lockup (const LockupRequest& q)
     if (out.ratio < kMinNameScale)
     {
         out.nameScale = kMinNameScale;
-        out.limit = Lockup::raised;
+        out.limit = Lockup::kRaised;
     }
     else if (out.ratio > q.nameScaleMax)
     {
         out.nameScale = q.nameScaleMax;
-        out.limit = Lockup::lowered;
+        out.limit = Lockup::kLowered;
     }
 
     const float reserved = (q.nameScaleMax * (q.ascender + q.descender) + q.ascender + q.gap) * out.brandHeight;

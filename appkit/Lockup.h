@@ -26,14 +26,14 @@ struct Lockup
 {
     enum Limit
     {
-        asIs = 0,
-        raised = 1,
-        lowered = 2
+        kAsIs = 0,
+        kRaised = 1,
+        kLowered = 2
     };
 
     float brandHeight = 0, nameHeight = 0;
     float ratio = 0, nameScale = 0;
-    int limit = asIs;
+    int limit = kAsIs;
     float brandWidth = 0, nameWidth = 0;
     float brandBaseline = 0, nameBaseline = 0; // from the block's top
     bool valid = false;

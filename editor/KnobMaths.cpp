@@ -6,9 +6,9 @@ namespace solvane::ui::knobmaths
 {
 const Metrics& metricsFor (int look)
 {
-    static const Metrics large { 20.0f, 22.0f, 12.5f, 3.2f, 2.4f, 15.0f, 220.0f };
-    static const Metrics compact { 17.0f, 19.0f, 10.5f, 2.6f, 2.0f, 13.0f, 170.0f };
-    return look == 0 ? large : compact;
+    static const Metrics kLarge { 20.0f, 22.0f, 12.5f, 3.2f, 2.4f, 15.0f, 220.0f };
+    static const Metrics kCompact { 17.0f, 19.0f, 10.5f, 2.6f, 2.0f, 13.0f, 170.0f };
+    return look == 0 ? kLarge : kCompact;
 }
 
 Geometry geometry (juce::Rectangle<float> b, int look)

@@ -7,7 +7,7 @@ namespace tarnwick::appkit
 {
 namespace
 {
-constexpr auto relaxed = std::memory_order_relaxed;
+constexpr auto kRelaxed = std::memory_order_relaxed;
 }
 
 LoadMeter::LoadMeter (int stages)
@@ -17,15 +17,15 @@ LoadMeter::LoadMeter (int stages)
 
 void LoadMeter::prepare (double rate, int preparedBlockSize)
 {
-    sampleRate.store (std::isfinite (rate) && rate > 0.0 ? rate : 0.0, relaxed);
-    blockSize.store (preparedBlockSize, relaxed);
+    sampleRate.store (std::isfinite (rate) && rate > 0.0 ? rate : 0.0, kRelaxed);
+    blockSize.store (preparedBlockSize, kRelaxed);
     pendingMax = 0.0f;
     pendingSamples = 0;
 }
 
 void LoadMeter::block (const double* stageSeconds, double wallSeconds, int numSamples) noexcept
 {
-    const double rate = sampleRate.load (relaxed);
+    const double rate = sampleRate.load (kRelaxed);
     if (! std::isfinite (wallSeconds) || wallSeconds < 0.0 || numSamples <= 0 || ! (rate > 0.0))
         return;
 
@@ -41,14 +41,14 @@ void LoadMeter::block (const double* stageSeconds, double wallSeconds, int numSa
         else if (stageSeconds != nullptr && std::isfinite (stageSeconds[k]) && stageSeconds[k] > 0.0)
             value = 100.0 * stageSeconds[k] / blockTime;
 
-        const float m = mean[(size_t) k].load (relaxed);
-        mean[(size_t) k].store ((float) (m + (value - m) * a), relaxed);
-        if ((float) value > worst[(size_t) k].load (relaxed))
-            worst[(size_t) k].store ((float) value, relaxed);
+        const float m = mean[(size_t) k].load (kRelaxed);
+        mean[(size_t) k].store ((float) (m + (value - m) * a), kRelaxed);
+        if ((float) value > worst[(size_t) k].load (kRelaxed))
+            worst[(size_t) k].store ((float) value, kRelaxed);
     }
 
     if (total > 100.0)
-        overruns.fetch_add (1, relaxed);
+        overruns.fetch_add (1, kRelaxed);
 
     pendingMax = std::max (pendingMax, (float) total);
     pendingSamples += numSamples;
@@ -56,9 +56,9 @@ void LoadMeter::block (const double* stageSeconds, double wallSeconds, int numSa
     const int step = std::max (1, (int) (0.1 * rate));
     if (pendingSamples >= step)
     {
-        const int index = (historyIndex.load (relaxed) + 1) % kHistory;
-        history[(size_t) index].store (pendingMax, relaxed);
-        historyIndex.store (index, relaxed);
+        const int index = (historyIndex.load (kRelaxed) + 1) % kHistory;
+        history[(size_t) index].store (pendingMax, kRelaxed);
+        historyIndex.store (index, kRelaxed);
         pendingMax = 0.0f;
         pendingSamples = std::min (step - 1, pendingSamples - step);
     }

@@ -7,7 +7,7 @@ namespace solvane
 {
 namespace
 {
-constexpr auto relaxed = std::memory_order_relaxed;
+constexpr auto kRelaxed = std::memory_order_relaxed;
 using Clock = std::chrono::steady_clock;
 
 double secondsBetween (Clock::time_point a, Clock::time_point b)
@@ -18,13 +18,13 @@ double secondsBetween (Clock::time_point a, Clock::time_point b)
 
 void SolvaneProcessor::Meters::publish (const tarnwick::space::solvane::Chain::Readings& r) noexcept
 {
-    inputRms.store (r.inputRms, relaxed);
-    wetRms.store (r.wetRms, relaxed);
-    engineRmsA.store (r.engineRmsA, relaxed);
-    engineRmsB.store (r.engineRmsB, relaxed);
-    duckDb.store (r.duckDb, relaxed);
-    grainRms.store (r.grainRms, relaxed);
-    frozen.store (r.frozen, relaxed);
+    inputRms.store (r.inputRms, kRelaxed);
+    wetRms.store (r.wetRms, kRelaxed);
+    engineRmsA.store (r.engineRmsA, kRelaxed);
+    engineRmsB.store (r.engineRmsB, kRelaxed);
+    duckDb.store (r.duckDb, kRelaxed);
+    grainRms.store (r.grainRms, kRelaxed);
+    frozen.store (r.frozen, kRelaxed);
 }
 
 void SolvaneProcessor::Meters::clear() noexcept
@@ -70,14 +70,14 @@ tarnwick::space::solvane::ChainParams SolvaneProcessor::chainParams() const
 {
     auto p = raw.read();
 
-    if (! workspace.showVoiceB.load (relaxed))
+    if (! workspace.showVoiceB.load (kRelaxed))
         p.voiceB = 0;
-    if (! workspace.showBloom.load (relaxed))
+    if (! workspace.showBloom.load (kRelaxed))
         p.bloom = 0.0f;
-    if (! workspace.showDuck.load (relaxed))
+    if (! workspace.showDuck.load (kRelaxed))
         p.duck = 0.0f;
 
-    if (! workspace.pro.load (relaxed))
+    if (! workspace.pro.load (kRelaxed))
     {
         const auto& d = raw.defaults;
         p.output = d.output;
@@ -116,7 +116,7 @@ void SolvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     else if (ins == 1 && channels > 1)
         buffer.copyFrom (1, 0, buffer, 0, 0, length);
 
-    if (length > 0 && loop.playing.load (relaxed))
+    if (length > 0 && loop.playing.load (kRelaxed))
         loop.render (buffer);
 
     const auto p = chainParams();
@@ -146,7 +146,7 @@ void SolvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 double SolvaneProcessor::getTailLengthSeconds() const
 {
     const auto* decay = raw.values[(size_t) params::slotOf ("decay")];
-    return decay != nullptr ? decay->load (relaxed) * 2.5 + 0.5 : 0.5;
+    return decay != nullptr ? decay->load (kRelaxed) * 2.5 + 0.5 : 0.5;
 }
 
 bool SolvaneProcessor::acceptsMidi() const { return false; }

@@ -126,28 +126,28 @@ Workspace::Restore Workspace::restore (const void* data, int size)
 {
     auto xml = state_input::read (data, size);
     if (xml == nullptr)
-        return Restore::unreadable;
+        return Restore::kUnreadable;
     auto state = juce::ValueTree::fromXml (*xml);
     if (! state.hasType (kRoot))
-        return Restore::wrongRoot;
+        return Restore::kWrongRoot;
     // A damaged or hostile value lands as the parameter's default, never as NaN or beyond its
     // range, in the live state and in every register alike.
     state_input::clampParameters (state, tree);
 
     // A compare state from a newer version is not applied at all (not even the flags), so a
     // host gets back the state it had rather than a mixture.
-    auto result = Restore::flagsOnly;
+    auto result = Restore::kFlagsOnly;
     for (const auto& child : state)
     {
         if (CompareHistory::readable (child))
         {
-            result = Restore::accepted;
+            result = Restore::kAccepted;
             break;
         }
         if (CompareHistory::newerSchema (child))
-            result = Restore::newerSchema;
+            result = Restore::kNewerSchema;
     }
-    if (result == Restore::newerSchema)
+    if (result == Restore::kNewerSchema)
         return result;
 
     juce::uint64 serial = 0;

@@ -19,11 +19,11 @@ public:
     // What a restore made of the bytes it was given.
     enum class Restore
     {
-        accepted,   // lands now (message thread) or soon
-        flagsOnly,  // no compare state in it: only the flags and the bypass value apply
-        unreadable, // not a state blob, or a damaged one: nothing changed
-        wrongRoot,  // XML of something else: nothing changed
-        newerSchema // written by a newer version: nothing changed
+        kAccepted,   // lands now (message thread) or soon
+        kFlagsOnly,  // no compare state in it: only the flags and the bypass value apply
+        kUnreadable, // not a state blob, or a damaged one: nothing changed
+        kWrongRoot,  // XML of something else: nothing changed
+        kNewerSchema // written by a newer version: nothing changed
     };
 
     Workspace (juce::AudioProcessor& processor, juce::AudioProcessorValueTreeState& tree);

@@ -55,7 +55,7 @@ void Content::resized()
     auto area = getLocalBounds();
 
     if (shouldShowNotification)
-        notification.setBounds (area.removeFromTop (NotificationArea::height));
+        notification.setBounds (area.removeFromTop (NotificationArea::kHeight));
 
     if (editor == nullptr)
         return;
@@ -82,7 +82,7 @@ BorderSize<int> Content::computeBorder() const
             frame = *size;
 
     return frame.addedTo (owner.getContentComponentBorder())
-        .addedTo (BorderSize<int> (shouldShowNotification ? NotificationArea::height : 0, 0, 0, 0));
+        .addedTo (BorderSize<int> (shouldShowNotification ? NotificationArea::kHeight : 0, 0, 0, 0));
 }
 
 void Content::valueChanged (Value& value)
@@ -114,7 +114,7 @@ void Content::followEditorSize()
     if (editor != nullptr)
     {
         const auto rect = getLocalArea (editor.get(), editor->getLocalBounds());
-        setSize (rect.getWidth(), rect.getHeight() + (shouldShowNotification ? NotificationArea::height : 0));
+        setSize (rect.getWidth(), rect.getHeight() + (shouldShowNotification ? NotificationArea::kHeight : 0));
     }
     else
     {

@@ -25,7 +25,7 @@ public:
     class NotificationArea : public Component
     {
     public:
-        static constexpr int height = 30;
+        static constexpr int kHeight = 30;
 
         explicit NotificationArea (Button::Listener* settingsListener);
         void paint (Graphics& g) override;

@@ -11,10 +11,10 @@ constexpr auto kWindowY = "windowY";
 
 enum MenuItem
 {
-    audioSettings = 1,
-    saveState,
-    loadState,
-    resetState
+    kAudioSettings = 1,
+    kSaveState,
+    kLoadState,
+    kResetState
 };
 } // namespace
 
@@ -52,10 +52,10 @@ StandaloneFilterWindow::StandaloneFilterWindow (const String& title, Colour back
     }
     else
     {
-        Point<int> stored { unsetPosition, unsetPosition };
+        Point<int> stored { kUnsetPosition, kUnsetPosition };
 
         if (auto* props = pluginHolder->settings.get())
-            stored = { props->getIntValue (kWindowX, unsetPosition), props->getIntValue (kWindowY, unsetPosition) };
+            stored = { props->getIntValue (kWindowX, kUnsetPosition), props->getIntValue (kWindowY, kUnsetPosition) };
 
         const Point<int> size { getWidth(), getHeight() };
         std::optional<Rectangle<int>> holding;
@@ -89,7 +89,7 @@ Rectangle<int> StandaloneFilterWindow::placeWindow (Point<int> stored, Point<int
                                                     std::optional<Rectangle<int>> holdingArea,
                                                     Rectangle<int> primaryArea)
 {
-    if (stored.x != unsetPosition && stored.y != unsetPosition && holdingArea.has_value())
+    if (stored.x != kUnsetPosition && stored.y != kUnsetPosition && holdingArea.has_value())
     {
         const auto area = *holdingArea;
         return { jlimit (area.getX(), jmax (area.getX(), area.getRight() - size.x), stored.x),
@@ -115,7 +115,7 @@ void StandaloneFilterWindow::resetToDefaultState()
     pluginHolder->deletePlugin();
 
     if (auto* props = pluginHolder->settings.get())
-        props->removeValue (StandalonePluginHolder::filterStateKey);
+        props->removeValue (StandalonePluginHolder::kFilterStateKey);
 
     pluginHolder->createPlugin();
     updateContent();
@@ -132,10 +132,10 @@ void StandaloneFilterWindow::handleMenuResult (int result)
 {
     switch (result)
     {
-        case audioSettings: pluginHolder->showAudioSettingsDialog(); break;
-        case saveState: pluginHolder->askUserToSaveState(); break;
-        case loadState: pluginHolder->askUserToLoadState(); break;
-        case resetState: resetToDefaultState(); break;
+        case kAudioSettings: pluginHolder->showAudioSettingsDialog(); break;
+        case kSaveState: pluginHolder->askUserToSaveState(); break;
+        case kLoadState: pluginHolder->askUserToLoadState(); break;
+        case kResetState: resetToDefaultState(); break;
         default: break;
     }
 }
@@ -149,12 +149,12 @@ void StandaloneFilterWindow::resized()
 void StandaloneFilterWindow::buttonClicked (Button*)
 {
     PopupMenu menu;
-    menu.addItem (audioSettings, TRANS ("Audio/MIDI Settings..."));
+    menu.addItem (kAudioSettings, TRANS ("Audio/MIDI Settings..."));
     menu.addSeparator();
-    menu.addItem (saveState, TRANS ("Save current state..."));
-    menu.addItem (loadState, TRANS ("Load a saved state..."));
+    menu.addItem (kSaveState, TRANS ("Save current state..."));
+    menu.addItem (kLoadState, TRANS ("Load a saved state..."));
     menu.addSeparator();
-    menu.addItem (resetState, TRANS ("Reset to default state"));
+    menu.addItem (kResetState, TRANS ("Reset to default state"));
 
     SafePointer<StandaloneFilterWindow> self (this);
     menu.showMenuAsync (PopupMenu::Options().withTargetComponent (&optionsButton),

@@ -50,7 +50,7 @@ public:
                                        std::optional<Rectangle<int>> holdingArea,
                                        Rectangle<int> primaryArea);
 
-    static constexpr int unsetPosition = -100;
+    static constexpr int kUnsetPosition = -100;
 
     std::unique_ptr<StandalonePluginHolder> pluginHolder;
 

@@ -201,7 +201,7 @@ void StandalonePluginHolder::savePluginState()
 
     MemoryBlock data;
     processor->getStateInformation (data);
-    settings->setValue (filterStateKey, data.toBase64Encoding());
+    settings->setValue (kFilterStateKey, data.toBase64Encoding());
 }
 
 void StandalonePluginHolder::reloadPluginState()
@@ -210,11 +210,11 @@ void StandalonePluginHolder::reloadPluginState()
         return;
 
     MemoryBlock data;
-    const auto decoded = state_blob::decode (settings->getValue (filterStateKey), data);
+    const auto decoded = state_blob::decode (settings->getValue (kFilterStateKey), data);
 
-    if (decoded == state_blob::Decoded::ok && data.getSize() > 0)
+    if (decoded == state_blob::Decoded::kOk && data.getSize() > 0)
         processor->setStateInformation (data.getData(), (int) data.getSize());
-    else if (decoded == state_blob::Decoded::tooLarge)
+    else if (decoded == state_blob::Decoded::kTooLarge)
         messageBox.showWarning (TRANS ("Error whilst loading"), TRANS ("Couldn't read from the specified file!"));
 }
 

@@ -91,7 +91,7 @@ public:
     static StandalonePluginHolder* getInstance() { return currentInstance; }
 
     // The settings key under which the plug-in state is kept.
-    static constexpr const char* filterStateKey = "filterState";
+    static constexpr const char* kFilterStateKey = "filterState";
 
     // The live holder: set first thing in the constructor, cleared in the destructor once
     // the device callbacks are removed.

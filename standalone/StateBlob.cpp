@@ -33,16 +33,16 @@ Decoded decode (const String& text, MemoryBlock& out, int64 limit)
     switch (solvane::guard::checkBase64 (utf8, std::strlen (utf8), (size_t) jmax ((int64) 0, limit)))
     {
         case solvane::guard::Verdict::ok: break;
-        case solvane::guard::Verdict::tooLarge: return Decoded::tooLarge;
-        default: return Decoded::malformed;
+        case solvane::guard::Verdict::tooLarge: return Decoded::kTooLarge;
+        default: return Decoded::kMalformed;
     }
 
     MemoryBlock data;
 
     if (! data.fromBase64Encoding (text))
-        return Decoded::malformed;
+        return Decoded::kMalformed;
 
     out = std::move (data);
-    return Decoded::ok;
+    return Decoded::kOk;
 }
 } // namespace juce::state_blob

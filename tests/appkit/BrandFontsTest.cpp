@@ -28,10 +28,10 @@ TEST (BrandFonts, EmbeddedTypefacesDecodeWholeAndLoad)
         juce::Typeface::Ptr face;
     };
     const Case cases[] = {
-        { "Michroma", brand::fontdata::michroma, brand::fontdata::michromaParts, brand::fontdata::michromaBytes,
+        { "Michroma", brand::fontdata::kMichroma, brand::fontdata::kMichromaParts, brand::fontdata::kMichromaBytes,
           brand::wordmarkTypeface() },
-        { "Science Gothic", brand::fontdata::scienceGothic, brand::fontdata::scienceGothicParts,
-          brand::fontdata::scienceGothicBytes, brand::textTypeface() },
+        { "Science Gothic", brand::fontdata::kScienceGothic, brand::fontdata::kScienceGothicParts,
+          brand::fontdata::kScienceGothicBytes, brand::textTypeface() },
     };
     for (const auto& c : cases)
     {
@@ -74,5 +74,5 @@ TEST (BrandFonts, BytesThatAreNoFontGiveNoTypeface)
     EXPECT_EQ (brand::typefaceFromBase64 (empty, 0), nullptr);
     EXPECT_EQ (brand::typefaceFromBase64 (truncated, 1), nullptr);
     // The embedded font cut short by a part fails the same way.
-    EXPECT_EQ (brand::typefaceFromBase64 (brand::fontdata::michroma, brand::fontdata::michromaParts - 1), nullptr);
+    EXPECT_EQ (brand::typefaceFromBase64 (brand::fontdata::kMichroma, brand::fontdata::kMichromaParts - 1), nullptr);
 }

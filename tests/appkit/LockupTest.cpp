@@ -36,10 +36,10 @@ TEST (Lockup, NameScaleFollowsTheInkRatioWithinItsLimits)
         int limit;
     };
     const Case cases[] = {
-        { 300.0f, 1.0f, Lockup::asIs },    // same ink width: same height
-        { 250.0f, 1.2f, Lockup::asIs },    // narrower name grows
-        { 3000.0f, 0.9f, Lockup::raised }, // much wider name: not below 0.9
-        { 30.0f, 1.6f, Lockup::lowered },  // much narrower name: not above the maximum
+        { 300.0f, 1.0f, Lockup::kAsIs },    // same ink width: same height
+        { 250.0f, 1.2f, Lockup::kAsIs },    // narrower name grows
+        { 3000.0f, 0.9f, Lockup::kRaised }, // much wider name: not below 0.9
+        { 30.0f, 1.6f, Lockup::kLowered },  // much narrower name: not above the maximum
     };
     for (const auto& c : cases)
     {

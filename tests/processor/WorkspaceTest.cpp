@@ -132,11 +132,11 @@ TEST_F (WorkspaceFixture, ABlobItCannotUseLeavesEverythingAsItWas)
         Workspace::Restore expect;
     };
     const std::vector<Case> cases {
-        { "garbage", garbage, Workspace::Restore::unreadable },
-        { "truncated", truncated, Workspace::Restore::unreadable },
-        { "empty", {}, Workspace::Restore::unreadable },
-        { "wrong root", blobOf (other), Workspace::Restore::wrongRoot },
-        { "newer schema", blobOf (newer), Workspace::Restore::newerSchema },
+        { "garbage", garbage, Workspace::Restore::kUnreadable },
+        { "truncated", truncated, Workspace::Restore::kUnreadable },
+        { "empty", {}, Workspace::Restore::kUnreadable },
+        { "wrong root", blobOf (other), Workspace::Restore::kWrongRoot },
+        { "newer schema", blobOf (newer), Workspace::Restore::kNewerSchema },
     };
 
     // A second processor, changed differently, so that "untouched" means its own state.
@@ -162,7 +162,7 @@ TEST_F (WorkspaceFixture, ABlobItCannotUseLeavesEverythingAsItWas)
         EXPECT_EQ (target.workspace.revision.load(), revision) << c.what;
         EXPECT_EQ (changes, 0) << c.what;
     }
-    EXPECT_EQ (target.workspace.restore (nullptr, 0), Workspace::Restore::unreadable);
+    EXPECT_EQ (target.workspace.restore (nullptr, 0), Workspace::Restore::kUnreadable);
 }
 
 TEST_F (WorkspaceFixture, AStateWithoutACompareTreeStillSetsTheFlagsAndBypass)
@@ -173,7 +173,7 @@ TEST_F (WorkspaceFixture, AStateWithoutACompareTreeStillSetsTheFlagsAndBypass)
     flagsOnly.setProperty ("showVoiceB", true, nullptr);
     set ("decay", 6.0f);
     const auto bytes = blobOf (flagsOnly);
-    EXPECT_EQ (proc->workspace.restore (bytes.getData(), (int) bytes.getSize()), Workspace::Restore::flagsOnly);
+    EXPECT_EQ (proc->workspace.restore (bytes.getData(), (int) bytes.getSize()), Workspace::Restore::kFlagsOnly);
     EXPECT_TRUE (proc->workspace.showVoiceB.load());
     EXPECT_TRUE (proc->bypass->get());
     EXPECT_FLOAT_EQ (get ("decay"), 6.0f);

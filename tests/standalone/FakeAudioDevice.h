@@ -13,8 +13,8 @@ inline float inputValue (int channel) { return 0.1f * (float) (channel + 1); }
 class FakeAudioDevice final : public juce::AudioIODevice
 {
 public:
-    static constexpr int maxInputs = 8;
-    static constexpr int announcedBlock = 256;
+    static constexpr int kMaxInputs = 8;
+    static constexpr int kAnnouncedBlock = 256;
 
     FakeAudioDevice()
         : AudioIODevice ("Fake", "Fake")
@@ -26,22 +26,22 @@ public:
     juce::StringArray getInputChannelNames() override
     {
         juce::StringArray names;
-        for (int i = 0; i < maxInputs; ++i)
+        for (int i = 0; i < kMaxInputs; ++i)
             names.add ("in " + juce::String (i + 1));
         return names;
     }
     juce::Array<double> getAvailableSampleRates() override { return { 48000.0 }; }
-    juce::Array<int> getAvailableBufferSizes() override { return { announcedBlock }; }
-    int getDefaultBufferSize() override { return announcedBlock; }
+    juce::Array<int> getAvailableBufferSizes() override { return { kAnnouncedBlock }; }
+    int getDefaultBufferSize() override { return kAnnouncedBlock; }
 
     juce::String open (const juce::BigInteger& ins, const juce::BigInteger& outs, double rate, int block) override
     {
         activeIns = ins;
-        activeIns.setRange (maxInputs, activeIns.getHighestBit() + 1, false);
+        activeIns.setRange (kMaxInputs, activeIns.getHighestBit() + 1, false);
         activeOuts = outs;
         activeOuts.setRange (2, activeOuts.getHighestBit() + 1, false);
         sampleRate = rate > 0 ? rate : 48000.0;
-        bufferSize = block > 0 ? block : announcedBlock;
+        bufferSize = block > 0 ? block : kAnnouncedBlock;
         opened = true;
         return {};
     }
@@ -102,7 +102,7 @@ public:
 private:
     juce::BigInteger activeIns, activeOuts;
     double sampleRate = 48000.0;
-    int bufferSize = announcedBlock;
+    int bufferSize = kAnnouncedBlock;
     bool opened = false;
     juce::AudioIODeviceCallback* callback = nullptr;
 };
@@ -139,7 +139,7 @@ inline FakeAudioDevice* useFakeDevice (juce::AudioDeviceManager& manager, int nu
     auto setup = manager.getAudioDeviceSetup();
     setup.inputDeviceName = setup.outputDeviceName = "Fake";
     setup.sampleRate = 48000.0;
-    setup.bufferSize = FakeAudioDevice::announcedBlock;
+    setup.bufferSize = FakeAudioDevice::kAnnouncedBlock;
     setup.useDefaultInputChannels = setup.useDefaultOutputChannels = false;
     setup.inputChannels.clear();
     setup.inputChannels.setRange (0, numInputs, true);

@@ -9,7 +9,7 @@ namespace solvane::test
 {
 namespace
 {
-constexpr int longBlock = 3 * FakeAudioDevice::announcedBlock + 17;
+constexpr int kLongBlock = 3 * FakeAudioDevice::kAnnouncedBlock + 17;
 
 struct RoadCase
 {
@@ -39,7 +39,7 @@ std::string caseName (const testing::TestParamInfo<RoadCase>& info)
 {
     const auto& rc = info.param;
     return std::to_string (rc.inputs) + "in_" + (rc.muted ? "muted" : "open") + "_"
-           + (rc.picker ? "picker" : "direct") + "_" + (rc.block > FakeAudioDevice::announcedBlock ? "long" : "announced");
+           + (rc.picker ? "picker" : "direct") + "_" + (rc.block > FakeAudioDevice::kAnnouncedBlock ? "long" : "announced");
 }
 
 std::vector<RoadCase> allRoadCases()
@@ -48,7 +48,7 @@ std::vector<RoadCase> allRoadCases()
     for (int inputs : { 0, 1, 2, 8 })
         for (bool muted : { true, false })
             for (bool picker : { false, true })
-                for (int block : { FakeAudioDevice::announcedBlock, longBlock })
+                for (int block : { FakeAudioDevice::kAnnouncedBlock, kLongBlock })
                     cases.push_back ({ inputs, muted, picker, block });
     return cases;
 }
@@ -82,7 +82,7 @@ TEST_P (AudioRoad, ProcessorHearsWhatTheRoadPromises)
     const auto outs = device->deliver (rc.block);
 
     EXPECT_EQ (probe.samples, rc.block);
-    EXPECT_LE (probe.largestBlock, FakeAudioDevice::announcedBlock);
+    EXPECT_LE (probe.largestBlock, FakeAudioDevice::kAnnouncedBlock);
     for (int c = 0; c < 2; ++c)
     {
         SCOPED_TRACE ("input channel " + std::to_string (c));
@@ -94,7 +94,7 @@ TEST_P (AudioRoad, ProcessorHearsWhatTheRoadPromises)
     ASSERT_EQ (outs.size(), 2u);
     for (const auto& channel : outs)
         for (float x : channel)
-            ASSERT_EQ (x, ProbeProcessor::outputValue);
+            ASSERT_EQ (x, ProbeProcessor::kOutputValue);
 
     if (rc.picker)
         picker.detach (holder);
@@ -113,9 +113,9 @@ TEST_F (HolderDevice, BuffersFollowTheDeviceAndEmptyWhenItStops)
     ASSERT_NE (device, nullptr);
 
     EXPECT_EQ (holder.emptyBuffer.getNumChannels(), 8);
-    EXPECT_EQ (holder.emptyBuffer.getNumSamples(), FakeAudioDevice::announcedBlock);
+    EXPECT_EQ (holder.emptyBuffer.getNumSamples(), FakeAudioDevice::kAnnouncedBlock);
     EXPECT_EQ (holder.pickedInputs.getNumChannels(), 2);
-    EXPECT_EQ (holder.pickedInputs.getNumSamples(), FakeAudioDevice::announcedBlock);
+    EXPECT_EQ (holder.pickedInputs.getNumSamples(), FakeAudioDevice::kAnnouncedBlock);
 
     holder.deviceManager.closeAudioDevice();
     EXPECT_EQ (holder.emptyBuffer.getNumChannels(), 0);
@@ -124,7 +124,7 @@ TEST_F (HolderDevice, BuffersFollowTheDeviceAndEmptyWhenItStops)
     EXPECT_EQ (holder.pickedInputs.getNumSamples(), 0);
 
     holder.deviceManager.restartLastAudioDevice();
-    EXPECT_EQ (holder.emptyBuffer.getNumSamples(), FakeAudioDevice::announcedBlock);
+    EXPECT_EQ (holder.emptyBuffer.getNumSamples(), FakeAudioDevice::kAnnouncedBlock);
     EXPECT_EQ (holder.pickedInputs.getNumChannels(), 2);
 }
 

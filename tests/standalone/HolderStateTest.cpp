@@ -47,7 +47,7 @@ TEST_F (HolderState, ReloadKeepsTheStateForAbsentBrokenEmptyOrOversizedText)
         const char* name;
         juce::String text;
     };
-    const juce::String oversized = juce::String (juce::state_blob::maxBytes + 1) + "."
+    const juce::String oversized = juce::String (juce::state_blob::kMaxBytes + 1) + "."
                                    + juce::String::repeatedString ("A", 8);
     const std::vector<Case> cases { { "absent", {} }, { "not Base64", "hello" }, { "empty", "0." }, { "oversized", oversized } };
 
@@ -78,7 +78,7 @@ TEST_F (HolderState, StateFilesLoadUpToTheLimitAndNoFurther)
             out.write (mib.getData(), mib.getSize());
         out.writeByte (1);
     }
-    ASSERT_EQ (file.getFile().getSize(), juce::state_blob::maxBytes + 1);
+    ASSERT_EQ (file.getFile().getSize(), juce::state_blob::kMaxBytes + 1);
     EXPECT_FALSE (holder.loadStateFile (file.getFile()));
     EXPECT_EQ (probe.state, pattern (1000, 2));
 

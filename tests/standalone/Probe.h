@@ -11,7 +11,7 @@ namespace solvane::test
 class ProbeProcessor final : public juce::AudioProcessor
 {
 public:
-    static constexpr float outputValue = 0.25f;
+    static constexpr float kOutputValue = 0.25f;
 
     explicit ProbeProcessor (bool acceptsMono = false)
         : AudioProcessor (BusesProperties()
@@ -62,7 +62,7 @@ public:
         for (int c = 0; c < buffer.getNumChannels(); ++c)
             buffer.clear (c, 0, buffer.getNumSamples());
         for (int c = 0; c < juce::jmin (2, buffer.getNumChannels()); ++c)
-            juce::FloatVectorOperations::fill (buffer.getWritePointer (c), outputValue, buffer.getNumSamples());
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (c), kOutputValue, buffer.getNumSamples());
     }
     juce::AudioProcessorEditor* createEditor() override { return nullptr; }
     bool hasEditor() const override { return false; }

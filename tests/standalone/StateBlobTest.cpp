@@ -29,17 +29,17 @@ struct DecodeCase
 TEST (StateBlob, DecodeRefusesMalformedAndOversizedText)
 {
     const std::vector<DecodeCase> cases {
-        { "small state", encode (100), 1024, Decoded::ok, 100 },
-        { "empty state", "0.", 1024, Decoded::ok, 0 },
-        { "exactly the limit", encode (1024), 1024, Decoded::ok, 1024 },
-        { "one byte over", encode (1025), 1024, Decoded::tooLarge, 0 },
-        { "absent", "", 1024, Decoded::malformed, 0 },
-        { "no size", ".abc", 1024, Decoded::malformed, 0 },
-        { "no dot", "abcdef", 1024, Decoded::malformed, 0 },
-        { "negative size", "-5.abc", 1024, Decoded::malformed, 0 },
-        { "size overflowing int", "4294967296.abc", juce::state_blob::maxBytes, Decoded::tooLarge, 0 },
-        { "twenty-digit size", "99999999999999999999.a", juce::state_blob::maxBytes, Decoded::tooLarge, 0 },
-        { "small size, long text", "4." + juce::String::repeatedString ("A", 100), 1024, Decoded::tooLarge, 0 },
+        { "small state", encode (100), 1024, Decoded::kOk, 100 },
+        { "empty state", "0.", 1024, Decoded::kOk, 0 },
+        { "exactly the limit", encode (1024), 1024, Decoded::kOk, 1024 },
+        { "one byte over", encode (1025), 1024, Decoded::kTooLarge, 0 },
+        { "absent", "", 1024, Decoded::kMalformed, 0 },
+        { "no size", ".abc", 1024, Decoded::kMalformed, 0 },
+        { "no dot", "abcdef", 1024, Decoded::kMalformed, 0 },
+        { "negative size", "-5.abc", 1024, Decoded::kMalformed, 0 },
+        { "size overflowing int", "4294967296.abc", juce::state_blob::kMaxBytes, Decoded::kTooLarge, 0 },
+        { "twenty-digit size", "99999999999999999999.a", juce::state_blob::kMaxBytes, Decoded::kTooLarge, 0 },
+        { "small size, long text", "4." + juce::String::repeatedString ("A", 100), 1024, Decoded::kTooLarge, 0 },
     };
 
     for (const auto& c : cases)
@@ -48,7 +48,7 @@ TEST (StateBlob, DecodeRefusesMalformedAndOversizedText)
         juce::MemoryBlock out ("keep", 4);
         const auto result = juce::state_blob::decode (c.text, out, c.limit);
         EXPECT_EQ (result, c.expected);
-        if (c.expected == Decoded::ok)
+        if (c.expected == Decoded::kOk)
         {
             juce::MemoryBlock original;
             original.fromBase64Encoding (c.text);

@@ -73,8 +73,8 @@ int run (const Options& o)
     else
     {
         input = generate (o.signal, rate);
-        static const char* names[] = { "impulse", "sine burst", "noise", "plucks" };
-        source = juce::String (names[(int) o.signal.kind]) + " of " + juce::String (o.signal.seconds, 2) + " s";
+        static const char* const kNames[] = { "impulse", "sine burst", "noise", "plucks" };
+        source = juce::String (kNames[(int) o.signal.kind]) + " of " + juce::String (o.signal.seconds, 2) + " s";
     }
 
     // One or two channels, and silence after them for the cloud to ring out.

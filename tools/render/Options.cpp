@@ -119,7 +119,7 @@ Options demoOptions (const juce::String& outputFile)
     Options o;
     o.demo = true;
     o.outputFile = outputFile;
-    o.signal.kind = Signal::Plucks;
+    o.signal.kind = Signal::kPlucks;
     o.signal.seconds = 4.0;
     o.lengthGiven = true;
     o.tailSeconds = 4.0;

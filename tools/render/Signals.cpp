@@ -63,13 +63,13 @@ bool signalFromName (const juce::String& name, Signal& kind)
 {
     const auto n = name.trim().toLowerCase();
     if (n == "impulse")
-        kind = Signal::Impulse;
+        kind = Signal::kImpulse;
     else if (n == "sine")
-        kind = Signal::Sine;
+        kind = Signal::kSine;
     else if (n == "noise")
-        kind = Signal::Noise;
+        kind = Signal::kNoise;
     else if (n == "plucks")
-        kind = Signal::Plucks;
+        kind = Signal::kPlucks;
     else
         return false;
     return true;
@@ -79,10 +79,10 @@ double defaultSeconds (Signal kind)
 {
     switch (kind)
     {
-        case Signal::Impulse: return 0.01;
-        case Signal::Sine: return 0.5;
-        case Signal::Noise: return 2.0;
-        case Signal::Plucks: return 4.0;
+        case Signal::kImpulse: return 0.01;
+        case Signal::kSine: return 0.5;
+        case Signal::kNoise: return 2.0;
+        case Signal::kPlucks: return 4.0;
     }
     return 4.0;
 }
@@ -97,15 +97,15 @@ juce::AudioBuffer<float> generate (const SignalSpec& spec, double sampleRate)
 
     switch (spec.kind)
     {
-        case Signal::Impulse:
+        case Signal::kImpulse:
             x[0] = 1.0f;
             break;
-        case Signal::Sine:
+        case Signal::kSine:
             for (int i = 0; i < n; ++i)
                 x[i] = (float) std::sin (2.0 * juce::MathConstants<double>::pi * spec.frequency * i / sampleRate);
             fadeEnds (x, n, fade, true);
             break;
-        case Signal::Noise:
+        case Signal::kNoise:
         {
             Noise noise { 0x2545f491u };
             for (int i = 0; i < n; ++i)
@@ -113,14 +113,14 @@ juce::AudioBuffer<float> generate (const SignalSpec& spec, double sampleRate)
             fadeEnds (x, n, fade, true);
             break;
         }
-        case Signal::Plucks:
+        case Signal::kPlucks:
         {
             // A phrase of notes, one every half second, each ringing into the next.
-            static const double notes[] = { 329.63, 392.00, 493.88, 587.33, 440.00, 659.26, 493.88, 392.00 };
+            static const double kNotes[] = { 329.63, 392.00, 493.88, 587.33, 440.00, 659.26, 493.88, 392.00 };
             const int every = (int) std::lround (0.5 * sampleRate);
             int note = 0;
             for (int start = 0; start < n; start += every, ++note)
-                pluck (x + start, n - start, sampleRate, notes[note % 8], 0x9e3779b9u + (uint32_t) note * 7919u);
+                pluck (x + start, n - start, sampleRate, kNotes[note % 8], 0x9e3779b9u + (uint32_t) note * 7919u);
             fadeEnds (x, n, 4 * fade, false);
             break;
         }

@@ -8,15 +8,15 @@ namespace solvane::render
 {
 enum class Signal
 {
-    Impulse,
-    Sine,
-    Noise,
-    Plucks
+    kImpulse,
+    kSine,
+    kNoise,
+    kPlucks
 };
 
 struct SignalSpec
 {
-    Signal kind = Signal::Plucks;
+    Signal kind = Signal::kPlucks;
     double seconds = 4.0;     // length of the signal itself
     double levelDb = -12.0;   // peak level, dBFS
     double frequency = 440.0; // sine burst only
