@@ -3,6 +3,8 @@
 #include "appkit/BrandFontData.h"
 #include "appkit/BrandFonts.h"
 
+namespace solvane::tests
+{
 using namespace tarnwick::appkit;
 
 namespace
@@ -76,3 +78,4 @@ TEST (BrandFonts, BytesThatAreNoFontGiveNoTypeface)
     // The embedded font cut short by a part fails the same way.
     EXPECT_EQ (brand::typefaceFromBase64 (brand::fontdata::kMichroma, brand::fontdata::kMichromaParts - 1), nullptr);
 }
+} // namespace solvane::tests

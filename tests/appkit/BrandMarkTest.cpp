@@ -4,6 +4,8 @@
 
 #include <set>
 
+namespace solvane::tests
+{
 using namespace tarnwick::appkit;
 
 namespace
@@ -105,3 +107,4 @@ TEST (BrandMark, StaysLegibleAt39Pixels)
     EXPECT_GT (mid, 60);
     EXPECT_GT (dark, 60);
 }
+} // namespace solvane::tests

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-namespace solvane::testing
+namespace solvane::tests
 {
 class GuiEnvironment : public ::testing::Environment
 {
@@ -44,4 +44,4 @@ inline juce::Rectangle<int> inkBounds (const juce::Image& image, int alphaOver =
             }
     return x1 < 0 ? juce::Rectangle<int>() : juce::Rectangle<int>::leftTopRightBottom (x0, y0, x1 + 1, y1 + 1);
 }
-} // namespace solvane::testing
+} // namespace solvane::tests

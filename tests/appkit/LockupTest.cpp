@@ -4,6 +4,8 @@
 
 #include <limits>
 
+namespace solvane::tests
+{
 using tarnwick::appkit::chrome::Lockup;
 using tarnwick::appkit::chrome::lockup;
 using tarnwick::appkit::chrome::LockupRequest;
@@ -140,3 +142,4 @@ TEST (Lockup, FitHasATinyTolerance)
     q.scale = 1.0f / 2.7f * 1.001f;
     EXPECT_FALSE (lockup (q).valid);
 }
+} // namespace solvane::tests

@@ -3,6 +3,8 @@
 #include "appkit/BrandFonts.h"
 #include "appkit/MenuLook.h"
 
+namespace solvane::tests
+{
 using namespace tarnwick::appkit;
 
 namespace
@@ -82,10 +84,11 @@ TEST (MenuLook, SectionHeaderSitsInItsBox)
         juce::Graphics g (image);
         look.drawPopupMenuSectionHeader (g, { 0, 0, 200, 30 }, "INPUT");
     }
-    const auto ink = solvane::testing::inkBounds (image);
+    const auto ink = inkBounds (image);
     ASSERT_FALSE (ink.isEmpty());
     EXPECT_GE (ink.getX(), 12);
     EXPECT_LE (ink.getX(), 14);
     EXPECT_LE (ink.getBottom(), 24 + 1); // above 80 % of the row
     EXPECT_GE (ink.getBottom(), 24 - 4); // sitting on the box's bottom
 }
+} // namespace solvane::tests

@@ -2,6 +2,8 @@
 
 #include "update/Card.h"
 
+namespace solvane::tests
+{
 TEST (ProductCard, SolvanesCard)
 {
     const auto& c = solvane::kCard;
@@ -15,3 +17,4 @@ TEST (ProductCard, SolvanesCard)
     EXPECT_EQ (std::string (c.page), "https://" + std::string (solvane::kSiteHost) + "/tarnwick/solvane");
     EXPECT_FALSE (solvane::kSiteHost.empty());
 }
+} // namespace solvane::tests

@@ -3,6 +3,8 @@
 #include "appkit/BrandFonts.h"
 #include "appkit/Tracked.h"
 
+namespace solvane::tests
+{
 using namespace tarnwick::appkit;
 
 TEST (TrackedLine, GlyphNMovesNTimesTrackingTimesHeight)
@@ -87,19 +89,20 @@ TEST (DrawTracked, NegativeTrackingDrawsWithoutSpacingAndEmptyTextDrawsNothing)
 {
     EXPECT_TRUE (samePixels (drawn ("SOLVANE", -0.3f, juce::Justification::centred),
                              drawn ("SOLVANE", 0.0f, juce::Justification::centred)));
-    EXPECT_TRUE (solvane::testing::inkBounds (drawn ("", 0.2f, juce::Justification::centred)).isEmpty());
+    EXPECT_TRUE (inkBounds (drawn ("", 0.2f, juce::Justification::centred)).isEmpty());
 }
 
 TEST (DrawTracked, TrackingWidensTheInkAndJustificationMovesIt)
 {
-    const auto tight = solvane::testing::inkBounds (drawn ("SOLVANE", 0.0f, juce::Justification::left));
-    const auto wide = solvane::testing::inkBounds (drawn ("SOLVANE", 0.2f, juce::Justification::left));
+    const auto tight = inkBounds (drawn ("SOLVANE", 0.0f, juce::Justification::left));
+    const auto wide = inkBounds (drawn ("SOLVANE", 0.2f, juce::Justification::left));
     EXPECT_NEAR (wide.getWidth() - tight.getWidth(), 6 * 0.2f * 14.0f, 2.0);
     EXPECT_LE (tight.getX(), 2);
 
-    const auto right = solvane::testing::inkBounds (drawn ("SOLVANE", 0.2f, juce::Justification::topRight));
+    const auto right = inkBounds (drawn ("SOLVANE", 0.2f, juce::Justification::topRight));
     EXPECT_GE (right.getRight(), 238);
     // Vertically centred whatever the justification says.
     EXPECT_EQ (right.getY(), wide.getY());
     EXPECT_NEAR (wide.getCentreY(), 20, 2);
 }
+} // namespace solvane::tests

@@ -8,9 +8,8 @@
 
 #include <cmath>
 
-using solvane::testing::mouseAt;
-using solvane::testing::near;
-using solvane::testing::paintOf;
+namespace solvane::tests
+{
 
 TEST (Buttons, ActOnAReleaseInsideWithAnyButton)
 {
@@ -66,9 +65,9 @@ TEST (LatchButton, TogglesFromTheStateItShows)
     };
     for (const auto& c : cases)
     {
-        auto param = solvane::testing::makeFreeze();
+        auto param = makeFreeze();
         *param = c.parameter;
-        solvane::testing::Recorder rec (*param);
+        Recorder rec (*param);
         solvane::ui::LatchButton latch (solvane::params::Handle (param.get()), "FREEZE");
         latch.setBounds (0, 0, 168, 138);
         latch.on = c.shown;
@@ -82,7 +81,7 @@ TEST (LatchButton, TogglesFromTheStateItShows)
 
 TEST (LatchButton, ReleaseOutsideOrNoParameterDoesNothing)
 {
-    auto param = solvane::testing::makeFreeze();
+    auto param = makeFreeze();
     solvane::ui::LatchButton latch (solvane::params::Handle (param.get()), "FREEZE");
     latch.setBounds (0, 0, 168, 138);
     latch.mouseUp (mouseAt (latch, { 200, 60 }, { 80, 60 }));
@@ -96,7 +95,7 @@ TEST (LatchButton, ReleaseOutsideOrNoParameterDoesNothing)
 
 TEST (LatchButton, LampColours)
 {
-    auto param = solvane::testing::makeFreeze();
+    auto param = makeFreeze();
     solvane::ui::LatchButton latch (solvane::params::Handle (param.get()), "FREEZE");
     latch.setBounds (0, 0, 168, 138);
     // inner box 164 x 134: lamp 112 across, its top at 22; body 0.76 of it.
@@ -249,3 +248,4 @@ TEST (GearButton, RingWithAHole)
     EXPECT_FALSE (path.contains (14.0f, 14.0f));
     EXPECT_TRUE (path.contains (14.0f, 9.0f));
 }
+} // namespace solvane::tests

@@ -17,7 +17,7 @@ namespace juce
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); // JUCE's Linux message loop
 }
 
-namespace solvane::testing
+namespace solvane::tests
 {
 // Delivers the messages posted so far (asynchronous calls), as the message loop would.
 inline void dispatchPending()
@@ -117,4 +117,4 @@ inline bool near (juce::Colour c, juce::Colour expected, int tolerance = 6)
            && std::abs (c.getBlue() - expected.getBlue()) <= tolerance
            && std::abs (c.getAlpha() - expected.getAlpha()) <= tolerance;
 }
-} // namespace solvane::testing
+} // namespace solvane::tests

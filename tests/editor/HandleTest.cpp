@@ -1,7 +1,8 @@
 #include "Fixtures.h"
 
+namespace solvane::tests
+{
 using solvane::params::Handle;
-using solvane::testing::Recorder;
 using Log = std::vector<std::string>;
 
 TEST (Handle, HookOpensBeforeTheHostAndClosesAfterIt)
@@ -22,7 +23,7 @@ TEST (Handle, HookOpensBeforeTheHostAndClosesAfterIt)
     };
     for (const auto& c : cases)
     {
-        auto param = solvane::testing::makeMix();
+        auto param = makeMix();
         Recorder rec (*param);
         {
             auto h = rec.handle();
@@ -37,7 +38,7 @@ TEST (Handle, HookOpensBeforeTheHostAndClosesAfterIt)
 
 TEST (Handle, WithoutAHookOnlyTheHostHears)
 {
-    auto param = solvane::testing::makeMix();
+    auto param = makeMix();
     Recorder rec (*param);
     Handle h (param.get());
     h.begin();
@@ -47,7 +48,7 @@ TEST (Handle, WithoutAHookOnlyTheHostHears)
 
 TEST (Handle, DestructionClosesEveryOpenGesture)
 {
-    auto param = solvane::testing::makeMix();
+    auto param = makeMix();
     Recorder rec (*param);
     {
         auto h = rec.handle();
@@ -59,7 +60,7 @@ TEST (Handle, DestructionClosesEveryOpenGesture)
 
 TEST (Handle, MovingCarriesTheOpenGesture)
 {
-    auto param = solvane::testing::makeMix();
+    auto param = makeMix();
     Recorder rec (*param);
     auto a = rec.handle();
     a.begin();
@@ -88,3 +89,4 @@ TEST (Handle, NameIsCutAt64Characters)
     h.end();
     EXPECT_EQ (heard.length(), 64);
 }
+} // namespace solvane::tests

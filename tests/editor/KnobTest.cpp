@@ -4,8 +4,8 @@
 #include "editor/KnobMaths.h"
 #include "editor/Theme.h"
 
-using solvane::testing::mouseAt;
-using solvane::testing::Recorder;
+namespace solvane::tests
+{
 using solvane::ui::Knob;
 namespace km = solvane::ui::knobmaths;
 
@@ -42,8 +42,8 @@ struct Rig
     Knob knob;
 };
 
-Rig<juce::AudioParameterFloat> mixKnob (Knob::Look look = Knob::large) { return { solvane::testing::makeMix(), look, 0 }; }
-Rig<juce::AudioParameterChoice> intervalKnob (Knob::Look look = Knob::large) { return { solvane::testing::makeInterval(), look, 6 }; }
+Rig<juce::AudioParameterFloat> mixKnob (Knob::Look look = Knob::large) { return { makeMix(), look, 0 }; }
+Rig<juce::AudioParameterChoice> intervalKnob (Knob::Look look = Knob::large) { return { makeInterval(), look, 6 }; }
 
 // What the editor's Return and Escape keys end in: the command message that JUCE 7's text
 // editor posts to itself for them, delivered at once.
@@ -137,7 +137,7 @@ TEST (Knob, DragMovesByTheLooksDistanceAndIsOneGesture)
         auto rig = mixKnob (c.look);
         auto& [param, rec, knob] = rig;
         knob.setBounds (0, 0, 168, 138);
-        Drag drag { knob, c.shift ? solvane::testing::withShift() : juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier) };
+        Drag drag { knob, c.shift ? withShift() : juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier) };
         drag.down();
         EXPECT_TRUE (knob.view().dragging);
         drag.to (c.dy / 2.0f);
@@ -177,7 +177,7 @@ TEST (Knob, ShiftInMidDragReanchorsWithoutAJump)
     drag.to (-44.0f);
     EXPECT_NEAR (valueOf (knob), 0.55f, 1e-5f);
 
-    drag.mods = solvane::testing::withShift();
+    drag.mods = withShift();
     drag.to (-44.0f); // shift pressed: the same place keeps the same value
     EXPECT_NEAR (valueOf (knob), 0.55f, 1e-5f);
     EXPECT_TRUE (knob.view().fine);
@@ -204,7 +204,7 @@ TEST (Knob, SteppedKnobNeeds150PixelsAndAFifthPerNotch)
     EXPECT_FLOAT_EQ (valueOf (knob), 1.0f);
     drag.up (-150.0f);
 
-    knob.mouseWheelMove (mouseAt (knob, kPress, kPress), solvane::testing::wheel (-0.1f));
+    knob.mouseWheelMove (mouseAt (knob, kPress, kPress), wheel (-0.1f));
     EXPECT_FLOAT_EQ (valueOf (knob), 0.8f);
     // A press on the value line of a stepped knob drags; it never types.
     const juce::Point<float> onValueLine { 84.0f, 130.0f };
@@ -234,8 +234,8 @@ TEST (Knob, WheelStepsAreWholeGestures)
     {
         auto rig = mixKnob();
         auto& [param, rec, knob] = rig;
-        const auto mods = c.shift ? solvane::testing::withShift() : juce::ModifierKeys();
-        knob.mouseWheelMove (mouseAt (knob, kPress, kPress, mods), solvane::testing::wheel (c.deltaY, c.reversed));
+        const auto mods = c.shift ? withShift() : juce::ModifierKeys();
+        knob.mouseWheelMove (mouseAt (knob, kPress, kPress, mods), wheel (c.deltaY, c.reversed));
         EXPECT_NEAR (valueOf (knob), c.expected, 1e-5f) << c.what;
         const int gestures = c.deltaY == 0.0f ? 0 : 1;
         EXPECT_EQ (rec.count ("begin"), gestures) << c.what;
@@ -344,7 +344,7 @@ TEST (Knob, AClosedEditorIsDeletedLaterAndNeverTakesANewerOne)
     auto* reopened = knob.valueEditor();
     ASSERT_NE (reopened, nullptr);
 
-    solvane::testing::dispatchPending();
+    dispatchPending();
     EXPECT_EQ (knob.valueEditor(), reopened);
     EXPECT_EQ (knob.getNumChildComponents(), 1);
     EXPECT_EQ (knob.getChildComponent (0), reopened);
@@ -372,16 +372,16 @@ TEST (Knob, WithoutAParameterItIsInert)
     EXPECT_FALSE (knob.view().dragging);
     knob.mouseDown (mouseAt (knob, { 84, 125 }, { 84, 125 }));
     EXPECT_EQ (knob.valueEditor(), nullptr);
-    knob.mouseWheelMove (mouseAt (knob, kPress, kPress), solvane::testing::wheel (1.0f));
+    knob.mouseWheelMove (mouseAt (knob, kPress, kPress), wheel (1.0f));
     knob.mouseDoubleClick (mouseAt (knob, kPress, kPress, {}, 2));
     knob.refresh();
     EXPECT_FLOAT_EQ (knob.view().shownValue, -1.0f);
-    EXPECT_TRUE (solvane::testing::inkBounds (solvane::testing::paintOf (knob), 0).isEmpty());
+    EXPECT_TRUE (inkBounds (paintOf (knob), 0).isEmpty());
 }
 
 TEST (Knob, DestroyedInMidDragEndsTheGesture)
 {
-    auto param = solvane::testing::makeMix();
+    auto param = makeMix();
     Recorder rec (*param);
     {
         Knob knob (rec.handle(), Knob::large, {}, 0);
@@ -399,20 +399,20 @@ TEST (KnobPaint, FaceArcAndTrack)
     const auto g = km::geometry (knob.getLocalBounds().toFloat(), Knob::large);
     const float ring = 0.92f * g.r;
 
-    auto image = solvane::testing::paintOf (knob);
+    auto image = paintOf (knob);
     // The face between pointer and ring, below the centre.
     EXPECT_EQ (image.getPixelAt ((int) g.cx, (int) (g.cy + 0.5f * g.r)), solvane::theme::panelHi);
     // The value arc at nine o'clock (v = 0.5 runs from -135 to 0 degrees), the track at three.
     const auto arc = image.getPixelAt ((int) (g.cx - ring), (int) g.cy);
-    EXPECT_TRUE (solvane::testing::near (arc, solvane::theme::violet, 12)) << arc.toString();
+    EXPECT_TRUE (near (arc, solvane::theme::violet, 12)) << arc.toString();
     const auto track = image.getPixelAt ((int) (g.cx + ring), (int) g.cy);
     EXPECT_NEAR (track.getAlpha(), 20, 3);
     // The pointer points up.
-    EXPECT_TRUE (solvane::testing::near (image.getPixelAt ((int) g.cx, (int) (g.cy - 0.45f * g.r)), solvane::theme::text, 12));
+    EXPECT_TRUE (near (image.getPixelAt ((int) g.cx, (int) (g.cy - 0.45f * g.r)), solvane::theme::text, 12));
 
     knob.mouseEnter (mouseAt (knob, kPress, kPress, {}));
-    image = solvane::testing::paintOf (knob);
-    EXPECT_TRUE (solvane::testing::near (image.getPixelAt ((int) (g.cx - ring), (int) g.cy), solvane::theme::lilac, 12));
+    image = paintOf (knob);
+    EXPECT_TRUE (near (image.getPixelAt ((int) (g.cx - ring), (int) g.cy), solvane::theme::lilac, 12));
 }
 
 TEST (KnobPaint, SteppedKnobTakesItsAccentOrFallsBack)
@@ -427,11 +427,12 @@ TEST (KnobPaint, SteppedKnobTakesItsAccentOrFallsBack)
     const juce::Colour accent (0xffff2bd6u);
     knob.ink = [accent]
     { return accent; };
-    EXPECT_TRUE (solvane::testing::near (at (solvane::testing::paintOf (knob)), accent, 16));
+    EXPECT_TRUE (near (at (paintOf (knob)), accent, 16));
 
     knob.ink = []
     { return juce::Colours::transparentBlack; };
-    const auto fallback = at (solvane::testing::paintOf (knob));
-    EXPECT_TRUE (solvane::testing::near (fallback.withAlpha ((juce::uint8) 255), solvane::theme::text, 16)) << fallback.toString();
+    const auto fallback = at (paintOf (knob));
+    EXPECT_TRUE (near (fallback.withAlpha ((juce::uint8) 255), solvane::theme::text, 16)) << fallback.toString();
     EXPECT_NEAR (fallback.getAlpha(), 153, 20);
 }
+} // namespace solvane::tests

@@ -3,6 +3,8 @@
 #include "appkit/BrandFonts.h"
 #include "editor/Theme.h"
 
+namespace solvane::tests
+{
 namespace theme = solvane::theme;
 
 TEST (Theme, Palette)
@@ -81,7 +83,7 @@ juce::Rectangle<int> capsInk (juce::Justification j, const juce::String& text = 
         g.setColour (juce::Colours::white);
         theme::drawCaps (g, text, { 0.0f, 0.0f, 200.0f, 40.0f }, 12.0f, 0.12f, j);
     }
-    return solvane::testing::inkBounds (image);
+    return inkBounds (image);
 }
 } // namespace
 
@@ -123,3 +125,4 @@ TEST (Theme, DrawCapsPlacesByTheHorizontalFlagsAndAlwaysCentresVertically)
     }
     EXPECT_TRUE (capsInk (juce::Justification::centred, "").isEmpty());
 }
+} // namespace solvane::tests

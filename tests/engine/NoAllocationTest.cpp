@@ -9,7 +9,7 @@
 #include <limits>
 #include <vector>
 
-using solvane::test::AllocationCounter;
+using solvane::tests::AllocationCounter;
 using namespace tarnwick::space::engines;
 
 // After prepare, nothing on the audio thread allocates: runs of any length, new settings

@@ -5,10 +5,10 @@
 
 #include <future>
 
+namespace solvane::tests
+{
 namespace
 {
-using solvane::test::AllocationCounter;
-using solvane::test::ProcessorFixture;
 
 TEST (AllocationCounter, SeesAnAllocation)
 {
@@ -102,3 +102,4 @@ TEST_F (ProcessorFixture, ProcessBlockNeverWaitsForTheLoopLock)
     EXPECT_TRUE (audio.get());
 }
 } // namespace
+} // namespace solvane::tests

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace solvane::tests
+{
 namespace
 {
 using tarnwick::appkit::CompareHistory;
@@ -310,3 +312,4 @@ TEST_F (HistoryFixture, TreesItCannotReadChangeNothing)
     EXPECT_TRUE (history.fromTree (good));
 }
 } // namespace
+} // namespace solvane::tests

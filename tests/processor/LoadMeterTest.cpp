@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+namespace solvane::tests
+{
 namespace
 {
 using tarnwick::appkit::LoadMeter;
@@ -110,3 +112,4 @@ TEST (LoadMeter, WithoutStageTimesTheStagesDecayWhileTheTotalIsMeasured)
     EXPECT_NEAR (m.at (m.worst, 0), 0.5, 1e-4); // the peak stays
 }
 } // namespace
+} // namespace solvane::tests

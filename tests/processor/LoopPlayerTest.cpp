@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+namespace solvane::tests
+{
 namespace
 {
 using tarnwick::appkit::LoopPlayer;
@@ -35,7 +37,7 @@ float sampleValue (int channel, double index)
 
 struct LoopFixture : ::testing::Test
 {
-    juce::File dir = solvane::test::home().getChildFile ("loops");
+    juce::File dir = home().getChildFile ("loops");
     LoopPlayer loop;
     ~LoopFixture() override { dir.deleteRecursively(); }
 };
@@ -170,3 +172,4 @@ TEST_F (LoopFixture, RenderLeavesTheBlockAloneWhenItCannotPlay)
     EXPECT_TRUE (loop.render (block));
 }
 } // namespace
+} // namespace solvane::tests

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace solvane::tests
+{
 namespace
 {
 using tarnwick::space::solvane::ChainParams;
@@ -340,3 +342,4 @@ TEST_F (ParamsTest, RawReadBeforeAndAfterBind)
     EXPECT_EQ (raw.defaults.interval, 12);
 }
 } // namespace
+} // namespace solvane::tests

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace solvane::test
+namespace solvane::tests
 {
 inline juce::ValueTree treeOf (const juce::MemoryBlock& bytes)
 {
@@ -53,4 +53,4 @@ struct ProcessorFixture : ::testing::Test
                 b.setSample (c, i, 0.5f * std::sin (0.01f * (float) (i + 1) * (float) (c + seed)) * std::exp (-0.001f * (float) i));
     }
 };
-} // namespace solvane::test
+} // namespace solvane::tests

@@ -1,9 +1,10 @@
 #include "ProcessorFixture.h"
 
+namespace solvane::tests
+{
 namespace
 {
 using solvane::SolvaneProcessor;
-using solvane::test::ProcessorFixture;
 using tarnwick::space::solvane::Chain;
 using tarnwick::space::solvane::ChainParams;
 
@@ -259,17 +260,18 @@ TEST_F (ProcessorFixture, ProcessorsShareOneSettingsFile)
 
 TEST_F (ProcessorFixture, LoopFilesAreFoundInTheSampleFoldersAtConstruction)
 {
-    auto home = solvane::test::home();
-    home.getChildFile ("Samples/Ombrel/b.wav").create();
-    home.getChildFile ("samples/Solvane/a 10.wav").create();
-    home.getChildFile ("samples/Solvane/a 9.flac").create();
+    const auto folder = home();
+    folder.getChildFile ("Samples/Ombrel/b.wav").create();
+    folder.getChildFile ("samples/Solvane/a 10.wav").create();
+    folder.getChildFile ("samples/Solvane/a 9.flac").create();
     SolvaneProcessor p;
     juce::StringArray names;
     for (const auto& f : p.loopFiles)
         names.add (f.getFileName());
     EXPECT_EQ (names.joinIntoString ("|"), "a 9.flac|a 10.wav|b.wav");
     EXPECT_TRUE (proc->loopFiles.isEmpty()); // built before the files existed
-    home.getChildFile ("samples").deleteRecursively();
-    home.getChildFile ("Samples").deleteRecursively();
+    folder.getChildFile ("samples").deleteRecursively();
+    folder.getChildFile ("Samples").deleteRecursively();
 }
 } // namespace
+} // namespace solvane::tests

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace solvane::tests
+{
 namespace
 {
 using solvane::Settings;
@@ -10,7 +12,7 @@ using solvane::SharedPropertiesFile;
 
 juce::File settingsFolder()
 {
-    return solvane::test::home().getChildFile (".config/Pellomar/Solvane");
+    return home().getChildFile (".config/Pellomar/Solvane");
 }
 
 struct SettingsFixture : ::testing::Test
@@ -51,7 +53,7 @@ TEST_F (SettingsFixture, InstancesInOneProcessShareOneFileAndTheLastOneWritesIt)
 // Two processes each hold the file; they run one after the other here, under separate locks.
 struct TwoInstances : SettingsFixture
 {
-    juce::File path = solvane::test::home().getChildFile ("shared/Two.settings");
+    juce::File path = home().getChildFile ("shared/Two.settings");
     juce::InterProcessLock lockA { "solvane-test-a" }, lockB { "solvane-test-b" };
 
     std::unique_ptr<SharedPropertiesFile> open (juce::InterProcessLock& lock)
@@ -119,7 +121,7 @@ TEST_F (TwoInstances, TheDelayedSaveTakesInTheOthersKeys)
     a->saveIfNeeded();
     b->setValue ("inputOf Dummy/0", "both");
     EXPECT_TRUE (b->needsToBeSaved());
-    solvane::test::pump (3400); // the file's own 3 s delay
+    pump (3400); // the file's own 3 s delay
     EXPECT_FALSE (b->needsToBeSaved());
     EXPECT_EQ (onDisk ("zoom"), "1.5");
     EXPECT_EQ (onDisk ("inputOf Dummy/0"), "both");
@@ -146,3 +148,4 @@ TEST_F (TwoInstances, AnUnreadableFileIsReplacedRatherThanMergedInto)
     EXPECT_EQ (onDisk ("zoom"), "2");
 }
 } // namespace
+} // namespace solvane::tests

@@ -10,7 +10,7 @@ namespace juce
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 } // namespace juce
 
-namespace solvane::test
+namespace solvane::tests
 {
 namespace
 {
@@ -48,4 +48,4 @@ void pump (int milliseconds)
             juce::Thread::sleep (5);
     } while (juce::Time::getMillisecondCounter() < end);
 }
-} // namespace solvane::test
+} // namespace solvane::tests

@@ -2,15 +2,12 @@
 
 #include <thread>
 
+namespace solvane::tests
+{
 namespace
 {
 using solvane::SolvaneProcessor;
 using solvane::Workspace;
-using solvane::test::blobOf;
-using solvane::test::ProcessorFixture;
-using solvane::test::pump;
-using solvane::test::saved;
-using solvane::test::treeOf;
 
 struct Flags
 {
@@ -363,3 +360,4 @@ TEST_F (WorkspaceFixture, ALandingThatFindsTheWorkspaceGoneDoesNothing)
     EXPECT_FLOAT_EQ (get ("decay"), 9.0f);
 }
 } // namespace
+} // namespace solvane::tests

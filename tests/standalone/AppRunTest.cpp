@@ -19,7 +19,7 @@
 
 extern char** environ;
 
-namespace solvane::test
+namespace solvane::tests
 {
 namespace
 {
@@ -533,4 +533,4 @@ INSTANTIATE_TEST_SUITE_P (Display, ProgramRuns, testing::Values (false, true),
                           [] (const testing::TestParamInfo<bool>& info)
                           { return info.param ? "Window" : "Headless"; });
 } // namespace
-} // namespace solvane::test
+} // namespace solvane::tests

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace solvane::test
+namespace solvane::tests
 {
 inline float inputValue (int channel) { return 0.1f * (float) (channel + 1); }
 
@@ -148,4 +148,4 @@ inline FakeAudioDevice* useFakeDevice (juce::AudioDeviceManager& manager, int nu
     manager.setAudioDeviceSetup (setup, true);
     return dynamic_cast<FakeAudioDevice*> (manager.getCurrentAudioDevice());
 }
-} // namespace solvane::test
+} // namespace solvane::tests

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace solvane::test
+namespace solvane::tests
 {
 namespace
 {
@@ -177,4 +177,4 @@ TEST_F (HolderDevice, CurrentInstanceIsTheLiveHolder)
     EXPECT_EQ (juce::StandalonePluginHolder::currentInstance, nullptr);
 }
 } // namespace
-} // namespace solvane::test
+} // namespace solvane::tests

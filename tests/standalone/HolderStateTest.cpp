@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace solvane::test
+namespace solvane::tests
 {
 namespace
 {
@@ -95,4 +95,4 @@ TEST_F (HolderState, LastFileFallsBackToDocuments)
     EXPECT_EQ (holder.getLastFile(), juce::File ("/tmp/solvane-state.bin"));
 }
 } // namespace
-} // namespace solvane::test
+} // namespace solvane::tests

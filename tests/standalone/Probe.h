@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-namespace solvane::test
+namespace solvane::tests
 {
 class ProbeProcessor final : public juce::AudioProcessor
 {
@@ -169,4 +169,4 @@ private:
     std::string previous;
     bool hadPrevious = false;
 };
-} // namespace solvane::test
+} // namespace solvane::tests

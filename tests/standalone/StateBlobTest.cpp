@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace solvane::test
+namespace solvane::tests
 {
 namespace
 {
@@ -98,4 +98,4 @@ TEST (StateBlob, ReadFileRefusesMissingAndOversizedFiles)
     dir.deleteRecursively();
 }
 } // namespace
-} // namespace solvane::test
+} // namespace solvane::tests

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace solvane::test
+namespace solvane::tests
 {
 namespace
 {
@@ -43,4 +43,4 @@ TEST (WindowPlacement, StoredPositionIsClampedOrTheWindowCentred)
     }
 }
 } // namespace
-} // namespace solvane::test
+} // namespace solvane::tests

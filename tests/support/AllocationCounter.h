@@ -2,7 +2,7 @@
 // that use it link tests/support/CountingNew.cpp, which replaces the global operator new.
 #pragma once
 
-namespace solvane::test
+namespace solvane::tests
 {
 
 class AllocationCounter
@@ -16,4 +16,4 @@ public:
     int count() const;
 };
 
-} // namespace solvane::test
+} // namespace solvane::tests

@@ -34,7 +34,7 @@ void* allocateAligned (std::size_t size, std::align_val_t align)
 
 } // namespace
 
-namespace solvane::test
+namespace solvane::tests
 {
 
 AllocationCounter::AllocationCounter()
@@ -47,7 +47,7 @@ AllocationCounter::~AllocationCounter() { armed = false; }
 
 int AllocationCounter::count() const { return allocations; }
 
-} // namespace solvane::test
+} // namespace solvane::tests
 
 void* operator new (std::size_t size) { return allocate (size); }
 void* operator new[] (std::size_t size) { return allocate (size); }
