@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+namespace solvane::tests
+{
 namespace
 {
 using solvane::guard::Verdict;
-using solvane::test::binaryXml;
-using solvane::test::validStateXml;
 namespace guard = solvane::guard;
 
 std::string nested (int depth, const std::string& open = "<a>", const std::string& close = "</a>")
@@ -152,7 +152,7 @@ TEST (StateGuard, MutatedStatesNeverTripTheGuard)
     // Run under the sanitizers as part of the test command: an over-read in the checks fails it.
     constexpr std::uint32_t kMagic = 0x21324356;
     const auto valid = binaryXml (validStateXml());
-    solvane::test::StateMutator mutator (16);
+    StateMutator mutator (16);
     int accepted = 0, refused = 0;
     for (int i = 0; i < 4000; ++i)
     {
@@ -178,3 +178,4 @@ TEST (StateGuard, MutatedStatesNeverTripTheGuard)
     EXPECT_GT (refused, 100);
 }
 } // namespace
+} // namespace solvane::tests

@@ -6,19 +6,16 @@
 #include <cstring>
 #include <thread>
 
+namespace solvane::tests
+{
 namespace
 {
 using solvane::SolvaneProcessor;
 using solvane::Workspace;
-using solvane::test::blobOf;
-using solvane::test::ProcessorFixture;
-using solvane::test::pump;
-using solvane::test::saved;
-using solvane::test::treeOf;
 
 juce::MemoryBlock blobOf (const std::string& bytes) { return juce::MemoryBlock (bytes.data(), bytes.size()); }
 
-juce::MemoryBlock xmlBlob (const std::string& xml) { return blobOf (solvane::test::binaryXml (xml)); }
+juce::MemoryBlock xmlBlob (const std::string& xml) { return blobOf (binaryXml (xml)); }
 
 // Every parameter of the processor is finite and within its range.
 ::testing::AssertionResult allParametersSane (SolvaneProcessor& p)
@@ -36,7 +33,7 @@ juce::MemoryBlock xmlBlob (const std::string& xml) { return blobOf (solvane::tes
 
 std::string withParam (const char* id, const std::string& value)
 {
-    auto xml = solvane::test::validStateXml();
+    auto xml = validStateXml();
     const auto key = std::string ("id=\"") + id + "\" value=\"";
     for (auto at = xml.find (key); at != std::string::npos; at = xml.find (key, at + 1))
     {
@@ -64,13 +61,13 @@ TEST_F (ProcessorFixture, HostileStatesAreRefusedAndChangeNothing)
         juce::MemoryBlock bytes;
     };
     const std::vector<Case> cases {
-        { "24 bytes ending inside a UTF-8 sequence", blobOf (solvane::test::binaryXml ("<a>12345678</a>\xe2").substr (0, 24)) },
-        { "truncated UTF-8 at the end of the text", xmlBlob (solvane::test::validStateXml() + "\xf0\x9f\x98") },
+        { "24 bytes ending inside a UTF-8 sequence", blobOf (binaryXml ("<a>12345678</a>\xe2").substr (0, 24)) },
+        { "truncated UTF-8 at the end of the text", xmlBlob (validStateXml() + "\xf0\x9f\x98") },
         { "an overlong form", xmlBlob (withParam ("decay", "\xc0\xb9")) },
         { "depth 100", xmlBlob (nested (100)) },
         { "depth 10,000", xmlBlob (nested (10000)) },
         { "entities in a DOCTYPE", xmlBlob ("<!DOCTYPE s [<!ENTITY x \"&x;\">]><SolvaneState showVoiceB=\"&x;\"/>") },
-        { "over 16 MiB", xmlBlob (solvane::test::validStateXml() + std::string (16 * 1024 * 1024, ' ')) },
+        { "over 16 MiB", xmlBlob (validStateXml() + std::string (16 * 1024 * 1024, ' ')) },
     };
 
     set ("decay", 7.0f);
@@ -81,7 +78,7 @@ TEST_F (ProcessorFixture, HostileStatesAreRefusedAndChangeNothing)
     {
         for (bool fromHost : { false, true })
         {
-            auto result = Workspace::Restore::accepted;
+            auto result = Workspace::Restore::kAccepted;
             auto restore = [&]
             { result = proc->workspace.restore (c.bytes.getData(), (int) c.bytes.getSize()); };
             if (fromHost)
@@ -89,7 +86,7 @@ TEST_F (ProcessorFixture, HostileStatesAreRefusedAndChangeNothing)
             else
                 restore();
             pump();
-            EXPECT_EQ (result, Workspace::Restore::unreadable) << c.what;
+            EXPECT_EQ (result, Workspace::Restore::kUnreadable) << c.what;
             EXPECT_TRUE (treeOf (saved (*proc)).isEquivalentTo (before)) << c.what;
             EXPECT_EQ (proc->workspace.revision.load(), revision) << c.what;
         }
@@ -177,7 +174,7 @@ TEST_F (ProcessorFixture, MutatedStatesLeaveEveryParameterSane)
     const auto good = saved (*proc);
     const std::string valid (static_cast<const char*> (good.getData()), good.getSize());
 
-    solvane::test::StateMutator mutator (3);
+    StateMutator mutator (3);
     SolvaneProcessor target;
     for (int i = 0; i < 1500; ++i)
     {
@@ -196,3 +193,4 @@ TEST_F (ProcessorFixture, MutatedStatesLeaveEveryParameterSane)
     }
 }
 } // namespace
+} // namespace solvane::tests

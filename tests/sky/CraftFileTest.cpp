@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace solvane::tests
+{
 using namespace solvane::sky::craftfile;
 
 namespace
@@ -210,3 +212,4 @@ TEST (CraftFile, MatrixHelpers)
         expectMat (mul (mt, m), { { 1, 0, 0, 0, 1, 0, 0, 0, 1 } });
     }
 }
+} // namespace solvane::tests

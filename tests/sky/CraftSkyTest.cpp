@@ -6,6 +6,8 @@
 #include <limits>
 #include <vector>
 
+namespace solvane::tests
+{
 using solvane::sky::craftInfo;
 using solvane::sky::CraftSky;
 
@@ -255,3 +257,4 @@ TEST (CraftSky, PoseCrossesTheViewAndFadesInAndOut)
     EXPECT_FLOAT_EQ (idle.size, 0.3f);
     EXPECT_FLOAT_EQ (idle.fade, 1.0f);
 }
+} // namespace solvane::tests

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+namespace solvane::tests
+{
 using namespace solvane::sky;
 
 namespace
@@ -308,3 +310,4 @@ TEST (SkyScene, StaysInRangeUnderHostileInput)
         EXPECT_TRUE (v >= 0.0f && v < 256.0f);
     EXPECT_GE (s.light, 0.4f);
 }
+} // namespace solvane::tests

@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-namespace solvane::test
+namespace solvane::tests
 {
 // JUCE's binary XML form: magic, little-endian text length, the text and a closing NUL.
 inline std::string binaryXml (const std::string& xml)
@@ -116,4 +116,4 @@ private:
 
     std::mt19937 random;
 };
-} // namespace solvane::test
+} // namespace solvane::tests
