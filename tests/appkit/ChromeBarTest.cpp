@@ -2,6 +2,8 @@
 
 #include "appkit/ChromeBar.h"
 
+namespace solvane::tests
+{
 using namespace tarnwick::appkit::chrome;
 
 namespace
@@ -82,3 +84,4 @@ TEST (ChromeBar, LayoutMovesOnlyTheCellsThatTakePart)
     EXPECT_EQ (shown.getBounds(), R (75, 0, 50, 30));
     EXPECT_EQ (hidden.getBounds(), R (1, 2, 3, 4));
 }
+} // namespace solvane::tests

@@ -2,6 +2,8 @@
 
 #include "appkit/CompareCell.h"
 
+namespace solvane::tests
+{
 using namespace tarnwick::appkit::chrome;
 
 namespace
@@ -189,3 +191,4 @@ TEST (CompareCell, ArrowShapesTurnOppositeWays)
     EXPECT_NEAR (redoArc.getBounds().getWidth(), r * (1.0f + std::sin (0.95f)), 0.05f);
     EXPECT_NEAR (redoArc.getBounds().getY(), 10.0f - r, 0.05f);
 }
+} // namespace solvane::tests

@@ -2,6 +2,8 @@
 
 #include "appkit/IconButton.h"
 
+namespace solvane::tests
+{
 using tarnwick::appkit::IconButton;
 
 namespace
@@ -85,3 +87,4 @@ TEST (IconButton, DisabledIconsAreFaint)
     EXPECT_NEAR (strongestAlpha (b), 0.35 * 255, 3);
     EXPECT_EQ (b.getName(), "icon");
 }
+} // namespace solvane::tests

@@ -2,6 +2,8 @@
 
 #include "appkit/PresetOrder.h"
 
+namespace solvane::tests
+{
 using namespace tarnwick::appkit::presetmenu;
 
 namespace
@@ -73,3 +75,4 @@ TEST (PresetOrder, UserPresetsAreRecognisedByName)
     in.users = { "Solo" };
     EXPECT_EQ (neighbour (in, +1), (Step { 1, -1 })); // the last user wraps to the default
 }
+} // namespace solvane::tests

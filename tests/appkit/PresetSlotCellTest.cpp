@@ -3,6 +3,8 @@
 #include "appkit/BrandFonts.h"
 #include "appkit/PresetSlotCell.h"
 
+namespace solvane::tests
+{
 using namespace tarnwick::appkit;
 using namespace tarnwick::appkit::chrome;
 
@@ -130,12 +132,12 @@ TEST (PresetSlotCell, LongNamesAreShortenedAndTheDotFollows)
     EXPECT_EQ (cell.dotX, 101);
 
     // The dot is drawn right after the button.
-    auto image = solvane::testing::paintOf (cell);
-    const auto ink = solvane::testing::inkBounds (image);
+    auto image = paintOf (cell);
+    const auto ink = inkBounds (image);
     EXPECT_EQ (ink.getX(), 101);
     EXPECT_LE (ink.getWidth(), 5);
     cell.setPresets (product ("Under the cloud", 2, 2, false));
-    EXPECT_TRUE (solvane::testing::inkBounds (solvane::testing::paintOf (cell)).isEmpty());
+    EXPECT_TRUE (inkBounds (paintOf (cell)).isEmpty());
 
     // A name that fits is left as it is; a width with no room leaves only the dots.
     cell.setSlotWidth (400);
@@ -155,3 +157,4 @@ TEST (PresetSlotCell, SuffixShowsOnlyBeforeFactoryAndUserPresets)
         EXPECT_EQ (rig.cell.nameWidth, rig.cell.lettersCell ("Octave cloud", kind >= 2 ? "F" : "")) << kind;
     }
 }
+} // namespace solvane::tests

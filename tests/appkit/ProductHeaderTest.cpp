@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace solvane::tests
+{
 using namespace tarnwick::appkit;
 using namespace tarnwick::appkit::chrome;
 
@@ -187,17 +189,17 @@ TEST (ProductHeader, ShortNamesGrowToTheBrandsWidth)
         const char* name;
         int limit;
     };
-    for (const auto& c : { Case { "Pellomar", "Pellomar", Lockup::asIs }, Case { "Pellomar", "Wi", Lockup::lowered },
-                           Case { "Pel", "A much longer product", Lockup::raised } })
+    for (const auto& c : { Case { "Pellomar", "Pellomar", Lockup::kAsIs }, Case { "Pellomar", "Wi", Lockup::kLowered },
+                           Case { "Pel", "A much longer product", Lockup::kRaised } })
     {
         const ProductCard card { c.brand, c.name, "k", "https://example.invalid/", "k", "K", "", {} };
         Rig rig (1360, card);
         const auto placed = rig.header.brandMark.layout (50);
         ASSERT_TRUE (placed.valid) << c.name;
         EXPECT_EQ (placed.lockup.limit, c.limit) << c.name;
-        if (c.limit == Lockup::lowered)
+        if (c.limit == Lockup::kLowered)
             EXPECT_FLOAT_EQ (placed.lockup.nameHeight, 1.6f * placed.lockup.brandHeight);
-        if (c.limit == Lockup::raised)
+        if (c.limit == Lockup::kRaised)
             EXPECT_FLOAT_EQ (placed.lockup.nameHeight, 0.9f * placed.lockup.brandHeight);
     }
 }
@@ -220,3 +222,4 @@ TEST (BrandBlister, OutlineAndUnderline)
     const auto out = ChromeUnderline::linePath ({ -40, 0, 183, 50 }, 1360.0f, 30.0f, false);
     EXPECT_EQ (out.getBounds().getX(), -40.0f);
 }
+} // namespace solvane::tests
