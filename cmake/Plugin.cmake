@@ -24,3 +24,10 @@ target_compile_definitions(Solvane PUBLIC
     SOLVANE_VERSION="${PROJECT_VERSION}")
 target_include_directories(Solvane PUBLIC ${CMAKE_SOURCE_DIR})
 solvane_warnings(Solvane)
+
+# JUCE writes the LV2 choices' scale points as normalised values; after JUCE's own step they
+# become the plain indices that the parameters' ranges use.
+add_custom_command(TARGET Solvane_LV2 POST_BUILD
+    COMMAND ${CMAKE_COMMAND} "-DTTL=$<GENEX_EVAL:$<TARGET_PROPERTY:Solvane_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>/dsp.ttl"
+            -P ${CMAKE_SOURCE_DIR}/cmake/Lv2ScalePoints.cmake
+    VERBATIM)

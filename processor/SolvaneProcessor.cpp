@@ -1,5 +1,7 @@
 #include "processor/SolvaneProcessor.h"
 
+#include "processor/Creation.h"
+
 #include <algorithm>
 #include <chrono>
 
@@ -199,5 +201,7 @@ juce::Array<juce::File> SolvaneProcessor::loopFolders()
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new solvane::SolvaneProcessor();
+    auto* made = new solvane::SolvaneProcessor();
+    solvane::creation::created (*made);
+    return made;
 }

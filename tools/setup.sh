@@ -20,6 +20,7 @@ packages=(
     libxcursor-dev libxcomposite-dev libxext-dev libgl1-mesa-dev libgtk-3-dev
     libflac-dev libogg-dev libvorbis-dev libwebp-dev libsndfile1-dev
     xvfb xauth xdotool imagemagick mesa-utils
+    liblilv-dev lv2-dev
 )
 # The peer benchmark's host library and the two peer plug-ins; not needed to build or test.
 if [ "$mode" = bench ]; then
