@@ -22,9 +22,9 @@ packages=(
     xvfb xauth xdotool imagemagick mesa-utils
     liblilv-dev lv2-dev
 )
-# The peer benchmark's host library and the two peer plug-ins; not needed to build or test.
+# The two peer plug-ins of the peer benchmark; not needed to build or test.
 if [ "$mode" = bench ]; then
-    packages+=(liblilv-dev lv2-dev dragonfly-reverb-lv2 guitarix-lv2)
+    packages+=(dragonfly-reverb-lv2 guitarix-lv2)
 fi
 
 missing=()
