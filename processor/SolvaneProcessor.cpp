@@ -1,6 +1,7 @@
 #include "processor/SolvaneProcessor.h"
 
 #include "processor/Creation.h"
+#include "update/Card.h"
 
 #include <algorithm>
 #include <chrono>
@@ -34,12 +35,25 @@ void SolvaneProcessor::Meters::clear() noexcept
     publish ({});
 }
 
+namespace
+{
+// The product's update check: site mode from the card, remembering in the shared settings file.
+tarnwick::appkit::UpdateChecker::Config updateConfig (juce::PropertiesFile* file)
+{
+    auto c = tarnwick::appkit::updateConfigFor (kCard, kVersion);
+    c.settings = [file]
+    { return file; };
+    return c;
+}
+} // namespace
+
 SolvaneProcessor::SolvaneProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       apvts (*this, nullptr, "Solvane", params::layout()),
-      workspace (*this, apvts)
+      workspace (*this, apvts),
+      updateChecker (updateConfig (settings->file.get()))
 {
     raw.bind (apvts);
     auto made = params::makeBypass();

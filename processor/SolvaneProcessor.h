@@ -6,6 +6,7 @@
 #include "processor/Params.h"
 #include "processor/Settings.h"
 #include "processor/Workspace.h"
+#include "update/UpdateChecker.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -87,6 +88,8 @@ private:
 
 public:
     tarnwick::appkit::LoadMeter loadMeter { 2 };
+    // Last, so that it goes first: its destruction cancels a running check.
+    tarnwick::appkit::UpdateChecker updateChecker;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SolvaneProcessor)

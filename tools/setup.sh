@@ -19,7 +19,7 @@ packages=(
     libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev
     libxcursor-dev libxcomposite-dev libxext-dev libgl1-mesa-dev libgtk-3-dev
     libflac-dev libogg-dev libvorbis-dev libwebp-dev libsndfile1-dev
-    xvfb xauth xdotool imagemagick mesa-utils
+    xvfb xauth xdotool imagemagick mesa-utils openssl
     liblilv-dev lv2-dev
 )
 # The two peer plug-ins of the peer benchmark; not needed to build or test.

@@ -11,4 +11,7 @@ namespace solvane
 inline constexpr std::string_view kSiteHost = SOLVANE_SITE_HOST;
 
 extern const tarnwick::appkit::ProductCard kCard;
+
+// The running version, as the update check and the about panel show it.
+inline constexpr const char* kVersion = "v0.1.4";
 } // namespace solvane

@@ -1,4 +1,5 @@
 #include "ProcessorFixture.h"
+#include "update/Card.h"
 
 namespace solvane::tests
 {
@@ -272,6 +273,24 @@ TEST_F (ProcessorFixture, LoopFilesAreFoundInTheSampleFoldersAtConstruction)
     EXPECT_TRUE (proc->loopFiles.isEmpty()); // built before the files existed
     folder.getChildFile ("samples").deleteRecursively();
     folder.getChildFile ("Samples").deleteRecursively();
+}
+TEST_F (ProcessorFixture, TheUpdateCheckerAsksTheSiteAndRemembersInTheSharedFile)
+{
+    const auto& c = proc->updateChecker.config;
+    EXPECT_EQ (c.version, "v0.1.4");
+    EXPECT_EQ (c.appName, "Solvane");
+    EXPECT_EQ (c.productPage, juce::String (std::string (solvane::kCard.page)));
+    EXPECT_EQ (proc->updateChecker.requestUrl(), "https://" + juce::String (std::string (solvane::kSiteHost)) + "/api/latest?product=solvane&v=0.1.4");
+    ASSERT_TRUE (c.settings);
+    EXPECT_EQ (c.settings(), proc->settings->file.get());
+
+    // A newer version seen earlier is still offered by a new instance; the running one is not.
+    proc->settings->file->setValue ("updateLastSeenLatest", "0.1.5");
+    EXPECT_TRUE (SolvaneProcessor().updateChecker.updateAvailable());
+    proc->settings->file->setValue ("updateLastSeenLatest", "0.1.4");
+    proc->settings->file->saveIfNeeded();
+    SolvaneProcessor other;
+    EXPECT_FALSE (proc->settings->file->containsKey ("updateLastSeenLatest"));
 }
 } // namespace
 } // namespace solvane::tests
