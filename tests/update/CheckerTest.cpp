@@ -12,8 +12,9 @@ namespace juce
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); // JUCE's Linux message loop
 }
 
+namespace solvane::tests
+{
 using tarnwick::appkit::UpdateChecker;
-using namespace solvane::test;
 
 namespace
 {
@@ -377,3 +378,4 @@ TEST_F (UpdateOverNetwork, DestroyedWhileTheServerNeverAnswers)
                200);
     EXPECT_FALSE (called);
 }
+} // namespace solvane::tests

@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace solvane::tests
+{
 using namespace tarnwick::appkit;
 using namespace std::string_literals;
 
@@ -419,3 +421,4 @@ TEST (UpdateAnswers, ReadGitHub)
     for (const auto& s : strips)
         EXPECT_EQ (UpdateChecker::stripV (s.tag), s.stripped) << s.tag;
 }
+} // namespace solvane::tests

@@ -39,7 +39,7 @@ extern "C" CURLcode __wrap_curl_easy_setopt (CURL* handle, CURLoption option, ..
     return rc;
 }
 
-namespace solvane::test
+namespace solvane::tests
 {
 namespace
 {
@@ -184,4 +184,4 @@ std::string httpResponse (int status, const std::string& body, const std::string
     return "HTTP/1.0 " + std::to_string (status) + " X\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string (body.size())
            + "\r\n" + extraHeaders + "\r\n" + body;
 }
-} // namespace solvane::test
+} // namespace solvane::tests

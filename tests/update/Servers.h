@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-namespace solvane::test
+namespace solvane::tests
 {
 // A test CA, a server certificate it signed for 127.0.0.1, and a self-signed one.
 struct Pki
@@ -63,4 +63,4 @@ private:
 int closedPort();
 
 std::string httpResponse (int status, const std::string& body, const std::string& extraHeaders = {});
-} // namespace solvane::test
+} // namespace solvane::tests
