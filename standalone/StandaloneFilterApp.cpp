@@ -1,6 +1,7 @@
 #include "standalone/StandaloneFilterApp.h"
 
 #include "standalone/Screen.h"
+#include "standalone/SettingsCheck.h"
 
 #include <cstdlib>
 
@@ -40,6 +41,13 @@ StandaloneFilterApp::StandaloneFilterApp()
 {
     auto options = settingsOptions();
     options.processLock = &settingsLock;
+
+    const auto file = options.getDefaultFile();
+    settings_check::setAsideIfUnreadable (file);
+
+    if (! file.hasWriteAccess())
+        settings_check::reportUnwritable (file);
+
     appProperties.setStorageParameters (options);
 }
 
@@ -78,7 +86,9 @@ void StandaloneFilterApp::shutdown()
     quitSignals.remove();
     pluginHolder = nullptr;
     mainWindow = nullptr;
-    appProperties.saveIfNeeded();
+
+    if (! appProperties.saveIfNeeded())
+        settings_check::reportUnwritable (settingsOptions().getDefaultFile());
 }
 
 void StandaloneFilterApp::saveState()

@@ -4,6 +4,8 @@
 #include "standalone/SettingsComponent.h"
 #include "standalone/StateBlob.h"
 
+#include <iostream>
+
 namespace juce
 {
 namespace
@@ -215,7 +217,10 @@ void StandalonePluginHolder::reloadPluginState()
     if (decoded == state_blob::Decoded::kOk && data.getSize() > 0)
         processor->setStateInformation (data.getData(), (int) data.getSize());
     else if (decoded == state_blob::Decoded::kTooLarge)
-        messageBox.showWarning (TRANS ("Error whilst loading"), TRANS ("Couldn't read from the specified file!"));
+        // Refused at start on standard error: a dialog about "the specified file" would speak of
+        // a file the user never picked.
+        std::cerr << "Solvane: the plug-in state saved in the settings is larger than "
+                  << state_blob::kMaxBytes / (1024 * 1024) << " MiB and was not loaded\n";
 }
 
 void StandalonePluginHolder::saveAudioDeviceState()

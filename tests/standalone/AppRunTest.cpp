@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <fcntl.h>
 #include <fstream>
 #include <set>
 #include <spawn.h>
@@ -197,7 +198,8 @@ struct ScratchHome
 class ProgramRun
 {
 public:
-    ProgramRun (const ScratchHome& home, bool withWindow)
+    // With `errors`, the program's standard error goes into that file.
+    ProgramRun (const ScratchHome& home, bool withWindow, const juce::File& errors = {})
     {
         std::vector<std::string> env;
         for (char** e = environ; *e != nullptr; ++e)
@@ -227,8 +229,14 @@ public:
         posix_spawnattr_init (&attr);
         posix_spawnattr_setflags (&attr, POSIX_SPAWN_SETPGROUP);
         posix_spawnattr_setpgroup (&attr, 0);
-        if (posix_spawnp (&pid, argv[0], nullptr, &attr, argv.data(), envp.data()) != 0)
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        const auto errorPath = errors.getFullPathName().toStdString();
+        if (errors != juce::File())
+            posix_spawn_file_actions_addopen (&actions, 2, errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (posix_spawnp (&pid, argv[0], &actions, &attr, argv.data(), envp.data()) != 0)
             pid = -1;
+        posix_spawn_file_actions_destroy (&actions);
         posix_spawnattr_destroy (&attr);
     }
 
@@ -527,6 +535,65 @@ TEST_F (TwoPrograms, ShareTheSettingsFile)
     ASSERT_NE (xml, nullptr);
     EXPECT_TRUE (xml->hasTagName ("PROPERTIES"));
     EXPECT_EQ (readSaved (home).filterState, restoredAndSaved (seed));
+}
+
+class DamagedSettings : public ProgramRunFixture, public testing::Test
+{
+protected:
+    void SetUp() override { SOLVANE_SKIP_UNLESS_RUNNABLE (false); }
+};
+
+// A settings file the program cannot read is kept beside it, with one line on standard
+// error, and the program starts (and saves) fresh settings instead of silently replacing it.
+TEST_F (DamagedSettings, AreKeptAsABackup)
+{
+    ScratchHome valid;
+    writeStartSettings (valid, seedState());
+    const auto whole = valid.settingsFile().loadFileAsString().toStdString();
+
+    std::string deep = "<?xml version=\"1.0\"?><PROPERTIES>";
+    for (int i = 0; i < 20000; ++i)
+        deep += "<VALUE>";
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+    };
+    const std::vector<Case> cases {
+        { "garbage", std::string ("\x13\x37 not settings \xff\xfe", 18) },
+        { "truncated", whole.substr (0, whole.size() / 2) },
+        { "wrong root", "<?xml version=\"1.0\"?><SETTINGS><VALUE name=\"a\" val=\"b\"/></SETTINGS>" },
+        { "nested 20,000 deep", deep },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ScratchHome home;
+        home.config().createDirectory();
+        ASSERT_TRUE (home.settingsFile().replaceWithData (c.bytes.data(), c.bytes.size()));
+        const auto errors = home.dir.getChildFile ("stderr.txt");
+        {
+            const auto before = listener.programClients();
+            ProgramRun run (home, false, errors);
+            ASSERT_FALSE (listener.waitForNewClient (before, 30s).empty()) << "the program did not start";
+            ASSERT_EQ (kill (run.launcher(), SIGTERM), 0);
+            EXPECT_EQ (run.waitForExit (30s), 0);
+        }
+        juce::MemoryBlock kept;
+        ASSERT_TRUE (home.config().getChildFile ("Solvane.settings.unreadable").loadFileAsData (kept));
+        EXPECT_EQ (kept, juce::MemoryBlock (c.bytes.data(), c.bytes.size()));
+        const auto xml = juce::XmlDocument::parse (home.settingsFile());
+        ASSERT_NE (xml, nullptr);
+        EXPECT_TRUE (xml->hasTagName ("PROPERTIES"));
+
+        juce::StringArray lines;
+        lines.addLines (errors.loadFileAsString());
+        lines.removeEmptyStrings();
+        int said = 0;
+        for (const auto& line : lines)
+            said += line.contains ("Solvane.settings.unreadable") ? 1 : 0;
+        EXPECT_EQ (said, 1) << errors.loadFileAsString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Display, ProgramRuns, testing::Values (false, true),
