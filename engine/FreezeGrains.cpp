@@ -1,5 +1,7 @@
 #include "engine/FreezeGrains.h"
 
+#include "engine/DspConstants.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,7 +10,6 @@ namespace tarnwick::space::solvane
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
 constexpr float kSilentLevel = 1e-4f;
 } // namespace
 
@@ -21,10 +22,7 @@ FreezeGrains::Sizes FreezeGrains::sizesFor (double sampleRate)
     s.grainLength = grain < 3 ? 2 : static_cast<int> (grain);
     const long fade = std::lround (0.03 * sampleRate);
     s.fadeLength = fade < 2 ? 1 : static_cast<int> (fade);
-    uint32_t ring = 1;
-    while (ring <= static_cast<uint32_t> (s.captureLength))
-        ring <<= 1;
-    s.ringSize = ring;
+    s.ringSize = engines::DelayRing::sizeFor (s.captureLength + 1.0);
     return s;
 }
 
@@ -32,9 +30,8 @@ void FreezeGrains::prepare (double rate)
 {
     sampleRate = rate;
     size = sizesFor (rate);
-    ringMask = size.ringSize - 1;
-    ringL.assign (size.ringSize, 0.0f);
-    ringR.assign (size.ringSize, 0.0f);
+    ringL.prepare (size.ringSize);
+    ringR.prepare (size.ringSize);
     for (FreezeVoice& v : voices)
     {
         v.left.assign (static_cast<size_t> (size.captureLength), 0.0f);
@@ -42,15 +39,15 @@ void FreezeGrains::prepare (double rate)
     }
     window.assign (static_cast<size_t> (size.grainLength), 0.0f);
     for (int i = 1; i < size.grainLength; ++i)
-        window[static_cast<size_t> (i)] = static_cast<float> (std::sin (kPi * i / size.grainLength));
+        window[static_cast<size_t> (i)] = static_cast<float> (std::sin (engines::kPi * i / size.grainLength));
     fadeStep = 1.0f / static_cast<float> (size.fadeLength);
     reset();
 }
 
 void FreezeGrains::reset()
 {
-    std::fill (ringL.begin(), ringL.end(), 0.0f);
-    std::fill (ringR.begin(), ringR.end(), 0.0f);
+    ringL.clear();
+    ringR.clear();
     ringCount = 0;
     current = 0;
     for (FreezeVoice& v : voices)
@@ -72,13 +69,9 @@ void FreezeGrains::setReleaseTime (double seconds)
 
 void FreezeGrains::capture (const float* left, const float* right, int n)
 {
-    for (int i = 0; i < n; ++i)
-    {
-        const uint32_t at = ringCount & ringMask;
-        ringL[at] = left[i];
-        ringR[at] = right[i];
-        ++ringCount;
-    }
+    ringL.write (ringCount, left, n);
+    ringR.write (ringCount, right, n);
+    ringCount += static_cast<uint32_t> (n);
 }
 
 uint32_t FreezeGrains::nextRandom()
@@ -108,14 +101,10 @@ void FreezeGrains::hold()
 
     current = 1 - current;
     FreezeVoice& v = voices[current];
-    // The last captureLength samples, oldest first: up to two stretches of the ring.
-    const size_t start = (ringCount - static_cast<uint32_t> (size.captureLength)) & ringMask;
-    const size_t length = static_cast<size_t> (size.captureLength);
-    const size_t first = std::min (length, static_cast<size_t> (size.ringSize) - start);
-    std::copy_n (ringL.begin() + static_cast<std::ptrdiff_t> (start), first, v.left.begin());
-    std::copy_n (ringR.begin() + static_cast<std::ptrdiff_t> (start), first, v.right.begin());
-    std::copy_n (ringL.begin(), length - first, v.left.begin() + static_cast<std::ptrdiff_t> (first));
-    std::copy_n (ringR.begin(), length - first, v.right.begin() + static_cast<std::ptrdiff_t> (first));
+    // The last captureLength samples, oldest first.
+    const uint32_t start = ringCount - static_cast<uint32_t> (size.captureLength);
+    ringL.read (v.left.data(), start, size.captureLength);
+    ringR.read (v.right.data(), start, size.captureLength);
     v.offset[0] = randomOffset();
     v.offset[1] = randomOffset();
     v.pos[0] = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/DelayRing.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -79,10 +81,9 @@ private:
 
     Sizes size;
     double sampleRate = 48000.0;
-    std::vector<float> ringL, ringR;
+    engines::DelayRing ringL, ringR;
     std::vector<float> window;
-    uint32_t ringMask = 3;
-    uint32_t ringCount = 0; // wraps; masked into the ring
+    uint32_t ringCount = 0; // the capture's write position (wraps)
     FreezeVoice voices[2];
     int current = 0;
     float fadeStep = 1.0f;    // 1 / fadeLength

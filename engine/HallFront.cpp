@@ -7,19 +7,10 @@
 
 namespace tarnwick::space::engines
 {
-namespace
-{
-
-constexpr double kPi = 3.141592653589793;
-
-} // namespace
-
 void Front::prepare (double rate)
 {
     sampleRate = rate;
-    const uint32_t size = powerOfTwoAtLeast (std::ceil (0.1 * rate) + 10.0);
-    ring.assign (size, 0.0f);
-    mask = size - 1;
+    ring.prepare (std::ceil (0.1 * rate) + 10.0);
     writePos = 0;
     hp12.prepare (rate, 1);
     hp24a.prepare (rate, 1);
@@ -62,7 +53,7 @@ void Front::flushFilters()
 
 void Front::reset()
 {
-    std::fill (ring.begin(), ring.end(), 0.0f);
+    ring.clear();
     writePos = 0;
     hp12.clear();
     hp24a.clear();

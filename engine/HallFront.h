@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/DelayRing.h"
 #include "engine/SlopeSwitch.h"
 #include "engine/Svf.h"
 #include "engine/SvfLanes.h"
@@ -7,7 +8,6 @@
 #include "engine/DspUtil.h"
 
 #include <cstdint>
-#include <vector>
 
 namespace tarnwick::space::engines
 {
@@ -27,8 +27,7 @@ public:
     int delaySamples() const { return delay; }
 
 private:
-    std::vector<float> ring = std::vector<float> (16, 0.0f);
-    uint32_t mask = 15;
+    DelayRing ring;
     uint32_t writePos = 0;
     int delay = 1;
     double sampleRate = 48000.0;
@@ -47,7 +46,7 @@ public:
     explicit Run (Front& f)
         : front (f),
           ring (f.ring.data()),
-          mask (f.mask),
+          mask (f.ring.mask()),
           writePos (f.writePos),
           delay (static_cast<uint32_t> (f.delay)),
           onePole (f.onePole),

@@ -2,6 +2,7 @@
 
 #include "engine/CatmullRom.h"
 #include "engine/DetMath.h"
+#include "engine/DspConstants.h"
 #include "engine/Lanes.h"
 
 #include <algorithm>
@@ -23,7 +24,7 @@ double ratioFor (double semitones)
 inline float cleanInput (float x)
 {
     const double a = std::fabs (static_cast<double> (x));
-    if (! (a >= 1e-15 && a <= std::numeric_limits<float>::max()))
+    if (! (a >= space::engines::kTiny && a <= std::numeric_limits<float>::max()))
         return 0.0f;
     return std::clamp (x, -1e30f, 1e30f);
 }
@@ -68,7 +69,7 @@ inline float fadeWeight (int fadePos, int fadeLength)
 
 inline float cleanOutput (float y)
 {
-    return std::fabs (static_cast<double> (y)) < 1e-15 ? 0.0f : y;
+    return std::fabs (static_cast<double> (y)) < space::engines::kTiny ? 0.0f : y;
 }
 
 } // namespace
@@ -94,13 +95,12 @@ bool PitchShifter::prepare (double rate, int blockSize, int numChannels)
     maxDelay = 2 * window + 4;
 
     const int needed = coarseLen * decim + lead + 2 * window + 12;
-    size = 1;
-    while (size < needed)
-        size *= 2;
-    mask = static_cast<uint32_t> (size - 1);
 
     for (int c = 0; c < kMaxChannels; ++c)
-        buffer[c].assign (c < channels ? static_cast<size_t> (size) : 0, 0.0f);
+        if (c < channels)
+            buffer[c].prepare (needed);
+        else
+            buffer[c] = space::engines::DelayRing {};
     // Coarse candidates per search are at most span / decim + 1.
     const size_t runLength = static_cast<size_t> (coarseLen + span / decim + 1 + kBatch);
     for (int c = 0; c < kMaxChannels; ++c)
@@ -136,7 +136,7 @@ void PitchShifter::reset()
 {
     if (! clean)
         for (auto& b : buffer)
-            std::fill (b.begin(), b.end(), 0.0f);
+            b.clear();
     clean = true;
     clearState();
 }
@@ -177,7 +177,7 @@ bool PitchShifter::process (float* const* data, int numChannels, int n)
     for (int c = numChannels; c < std::min (channels, kMaxChannels); ++c)
         if (dirty[c])
         {
-            std::fill (buffer[c].begin(), buffer[c].end(), 0.0f);
+            buffer[c].clear();
             dirty[c] = false;
         }
 
@@ -211,9 +211,8 @@ bool PitchShifter::process (float* const* data, int numChannels, int n)
         if (i >= n)
             break;
 
-        const uint32_t w = writeCount & mask;
         for (int c = 0; c < k; ++c)
-            buffer[c][w] = cleanInput (data[c][i]);
+            buffer[c][writeCount] = cleanInput (data[c][i]);
 
         step (k);
 
@@ -249,7 +248,7 @@ int PitchShifter::runSteady (float* const* data, int k, int from, int n)
 
     float* io = data[0];
     float* b = buffer[0].data();
-    const uint32_t m = mask;
+    const uint32_t m = buffer[0].mask();
     uint32_t wc = writeCount;
     int i = from;
 
@@ -313,7 +312,7 @@ int PitchShifter::runSteady (float* const* data, int k, int from, int n)
 
 inline float PitchShifter::readAt (int c, double delay) const
 {
-    return readLine (buffer[c].data(), mask, writeCount, delay);
+    return readLine (buffer[c].data(), buffer[c].mask(), writeCount, delay);
 }
 
 // Once per sample, before the read: glide, move the delays, search and splice.
@@ -558,6 +557,7 @@ double PitchShifter::score (int d, int n, int stride, int k) const
     for (int c = 0; c < k; ++c)
     {
         const float* b = buffer[c].data();
+        const uint32_t mask = buffer[c].mask();
         for (int j = 0; j < n; ++j)
         {
             const uint32_t o = static_cast<uint32_t> (j) * static_cast<uint32_t> (stride);
@@ -612,6 +612,7 @@ void PitchShifter::copyCoarseRuns (int k)
     for (int c = 0; c < k; ++c)
     {
         const float* b = buffer[c].data();
+        const uint32_t mask = buffer[c].mask();
         float* run = coarseRun[c].data();
         if (upward)
         {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/DelayRing.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -49,10 +51,8 @@ public:
     int glideLength = 1; // samples of a semitone glide
     int home = 0;        // the read delay when not shifting
     int maxDelay = 0;
-    int size = 0; // delay line length, a power of two
 
-    std::vector<float> buffer[kMaxChannels];
-    uint32_t mask = 0;
+    space::engines::DelayRing buffer[kMaxChannels]; // one per channel in use
     uint32_t writeCount = 0;
 
     double sampleRate = 0.0;

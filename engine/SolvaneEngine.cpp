@@ -45,12 +45,8 @@ void Solvane::prepare (double sr)
     feedbackLowPass.prepare (sr, 1);
     voiceBLowPass.prepare (sr, 1);
 
-    const uint32_t preSize = powerOfTwoAtLeast (std::ceil (0.25 * sr) + 2.0);
-    const uint32_t loopSize = powerOfTwoAtLeast (std::ceil (0.3 * sr) + 66.0);
-    preRing.assign (preSize, 0.0f);
-    loopRing.assign (loopSize, 0.0f);
-    preMask = preSize - 1;
-    loopMask = loopSize - 1;
+    preRing.prepare (std::ceil (0.25 * sr) + 2.0);
+    loopRing.prepare (std::ceil (0.3 * sr) + 66.0);
     prepared = true;
 
     const int fade = static_cast<int> (std::max (1L, std::lround (0.02 * sr)));
@@ -123,7 +119,7 @@ void Solvane::setKnobs (const Knobs& k, double newDecay, const SolvaneKnobs& sk)
     if (snap)
         tank.snap = true;
     const double t = std::clamp (decay, 0.25, 10.0);
-    tank.setKnobs (hallKnobs, tableCoeff (4, t, std::max (7407.407407407407, knobs.tone)));
+    tank.setKnobs (hallKnobs, tableCoeff (4, t, std::max (kToneAtDampFloor, knobs.tone)));
 
     feedbackShifter.setSemitones (static_cast<float> (std::clamp (interval, -24, 24)));
 
@@ -191,8 +187,8 @@ void Solvane::reset()
     voiceBLowPass.settle();
 
     phase = 0;
-    std::fill (preRing.begin(), preRing.end(), 0.0f);
-    std::fill (loopRing.begin(), loopRing.end(), 0.0f);
+    preRing.clear();
+    loopRing.clear();
     writePos = 0;
 
     for (Tap* tap : { &preTap, &loopTap })
@@ -208,12 +204,12 @@ void Solvane::reset()
     inputRms = feedbackRms = voiceBRms = 0.0f;
 }
 
-float Solvane::read (Tap& tap, const std::vector<float>& ring, uint32_t mask, uint32_t p)
+float Solvane::read (Tap& tap, const DelayRing& ring, uint32_t p)
 {
-    float y = ring[(p - static_cast<uint32_t> (tap.current)) & mask];
+    float y = ring[p - static_cast<uint32_t> (tap.current)];
     if (tap.countdown != 0)
     {
-        const float z = ring[(p - static_cast<uint32_t> (tap.next)) & mask];
+        const float z = ring[p - static_cast<uint32_t> (tap.next)];
         const int c = tap.countdown;
         y = y + (z - y) * static_cast<float> (tap.fadeLength - c) / static_cast<float> (tap.fadeLength);
         if (--tap.countdown == 0)
@@ -266,17 +262,17 @@ SOLVANE_WIDE void Solvane::pass (const float* inL, const float* inR, float* outL
                 w += v;
                 voiceBSum += static_cast<double> (v) * v;
             }
-            preRing[(writePos + static_cast<uint32_t> (i)) & preMask] = flushTiny (w);
+            preRing[writePos + static_cast<uint32_t> (i)] = flushTiny (w);
         }
         const uint32_t preFrom = writePos - static_cast<uint32_t> (preTap.current);
         const uint32_t loopFrom = writePos - static_cast<uint32_t> (loopTap.current);
         const float gain = feedbackGain.current;
         for (int i = 0; i < n; ++i)
         {
-            float x = preRing[(preFrom + static_cast<uint32_t> (i)) & preMask];
+            float x = preRing[preFrom + static_cast<uint32_t> (i)];
             if (feedbackActive)
             {
-                const float f = std::clamp (loopRing[(loopFrom + static_cast<uint32_t> (i)) & loopMask] * gain,
+                const float f = std::clamp (loopRing[loopFrom + static_cast<uint32_t> (i)] * gain,
                                             -8.0f, 8.0f);
                 x += f;
                 feedbackSum += static_cast<double> (f) * f;
@@ -301,9 +297,9 @@ SOLVANE_WIDE void Solvane::pass (const float* inL, const float* inR, float* outL
                     voiceBSum += static_cast<double> (v) * v;
                 }
             }
-            preRing[p & preMask] = flushTiny (w);
-            float x = read (preTap, preRing, preMask, p);
-            float f = read (loopTap, loopRing, loopMask, p);
+            preRing[p] = flushTiny (w);
+            float x = read (preTap, preRing, p);
+            float f = read (loopTap, loopRing, p);
             if (feedbackActive)
             {
                 feedbackGain.step (feedbackGain.current < feedbackGain.target ? riseCoeff : fallCoeff, 1e-6f);
@@ -326,8 +322,7 @@ SOLVANE_WIDE void Solvane::pass (const float* inL, const float* inR, float* outL
     if (! feedbackShifterOk || ! feedbackShifter.process (&channel, 1, n))
         std::fill (feedback, feedback + n, 0.0f);
 
-    for (int i = 0; i < n; ++i)
-        loopRing[(writePos + static_cast<uint32_t> (i)) & loopMask] = feedback[i];
+    loopRing.write (writePos, feedback, n);
     writePos += static_cast<uint32_t> (n);
 }
 

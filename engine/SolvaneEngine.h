@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Butterworth4.h"
+#include "engine/DelayRing.h"
 #include "engine/Engine.h"
 #include "engine/Knobs.h"
 #include "engine/PitchShifter.h"
@@ -72,7 +73,7 @@ private:
     static constexpr int kPass = 64;
 
     void pass (const float* inL, const float* inR, float* outL, float* outR, int n);
-    float read (Tap& tap, const std::vector<float>& ring, uint32_t mask, uint32_t p);
+    float read (Tap& tap, const DelayRing& ring, uint32_t p);
     void ask (Tap& tap, int delay);
 
     Tank tank;
@@ -97,9 +98,8 @@ private:
     solvane::Smoothed voiceBGain;
     float voiceBCoeff = 0.0f;
     int voiceBActive = 0;
-    std::vector<float> preRing, loopRing;
-    uint32_t preMask = 0, loopMask = 0;
-    uint32_t writePos = 0;
+    DelayRing preRing, loopRing;
+    uint32_t writePos = 0; // of both rings
     Tap preTap, loopTap;
     float tankInL[kPass] = {}, tankInR[kPass] = {}, feedback[kPass] = {}, mono[kPass] = {},
           voiceBBuf[kPass] = {};

@@ -1,5 +1,7 @@
 #include "engine/Svf.h"
 
+#include "engine/DspConstants.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,8 +9,6 @@ namespace tarnwick::space::engines
 {
 namespace
 {
-
-constexpr double kPi = 3.141592653589793;
 
 double clampedCorner (double corner, double rate)
 {
@@ -79,9 +79,9 @@ void Svf::flush()
             ic2[c] = 0.0f;
             continue;
         }
-        if (std::fabs (static_cast<double> (ic1[c])) < 1e-15)
+        if (std::fabs (static_cast<double> (ic1[c])) < kTiny)
             ic1[c] = 0.0f;
-        if (std::fabs (static_cast<double> (ic2[c])) < 1e-15)
+        if (std::fabs (static_cast<double> (ic2[c])) < kTiny)
             ic2[c] = 0.0f;
     }
 }

@@ -16,7 +16,6 @@ namespace tarnwick::space::engines
 namespace
 {
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kDattorroRate = 29761.0;
 constexpr double kInputCornerHz = 17779.99609375;
 constexpr double kToneKnee = 8889.998046875;
@@ -30,30 +29,9 @@ int tapLine (int k)
 
 } // namespace
 
-void Tank::DelayLine::read (float* dst, uint32_t from, int m) const
-{
-    const float* src = buffer.data();
-    int k = 0;
-    while (k < m)
-    {
-        const uint32_t start = (from + static_cast<uint32_t> (k)) & mask;
-        const int run = std::min (m - k, static_cast<int> (mask + 1u - start));
-        std::copy (src + start, src + start + run, dst + k);
-        k += run;
-    }
-}
-
 SOLVANE_WIDE void Tank::DelayLine::write (const float* src, int m)
 {
-    float* dst = buffer.data();
-    int k = 0;
-    while (k < m)
-    {
-        const uint32_t start = (writePos + static_cast<uint32_t> (k)) & mask;
-        const int run = std::min (m - k, static_cast<int> (mask + 1u - start));
-        flushCopy (dst + start, src + k, run);
-        k += run;
-    }
+    ring.writeFlushed (writePos, src, m);
     writePos += static_cast<uint32_t> (m);
 }
 
@@ -79,9 +57,7 @@ void Tank::prepare (double sr, const Shape& s)
 
     auto size = [this] (int line, double minimum)
     {
-        const uint32_t n = powerOfTwoAtLeast (minimum);
-        lines[line].buffer.assign (n, 0.0f);
-        lines[line].mask = n - 1;
+        lines[line].ring.prepare (minimum);
         lines[line].writePos = 0;
     };
 
@@ -158,7 +134,7 @@ void Tank::prepare (double sr, const Shape& s)
             // The line a tap reads must hold the tap's longest reach.
             DelayLine& line = lines[tapLine (tap.line)];
             const double reach = tap.delay + std::ceil (2.0 * tap.modSamples);
-            if (static_cast<double> (line.buffer.size()) < reach + 16.0)
+            if (static_cast<double> (line.ring.size()) < reach + 16.0)
                 size (tapLine (tap.line),
                       std::max (reach + 8.0, lengths[tapLine (tap.line)] + 4.0) + 8.0);
         }
@@ -171,7 +147,7 @@ void Tank::prepare (double sr, const Shape& s)
         for (const CTap& tap : hallTaps[side])
         {
             const double reach = tap.delay + 3.0 + std::ceil (2.0 * tap.modSamples);
-            const double room = static_cast<double> (lines[tapLine (tap.line)].buffer.size()) - reach - 1.0;
+            const double room = static_cast<double> (lines[tapLine (tap.line)].ring.size()) - reach - 1.0;
             chunkLimit = static_cast<int> (std::clamp (room, 1.0, static_cast<double> (chunkLimit)));
         }
 
@@ -297,7 +273,7 @@ void Tank::reset()
     front.reset();
     for (auto& line : lines)
     {
-        std::fill (line.buffer.begin(), line.buffer.end(), 0.0f);
+        line.ring.clear();
         line.writePos = 0;
     }
     dampState[0] = dampState[1] = 0.0f;
@@ -396,10 +372,8 @@ SOLVANE_WIDE void Tank::runStill (const float* in, int m, bool damped)
                 const int i = static_cast<int> (d);
                 const double t = d - i;
                 const uint32_t r = ap1.writePos + static_cast<uint32_t> (k) - static_cast<uint32_t> (i);
-                const float* b = ap1.buffer.data();
-                v[k] = t == 0.0 ? b[r & ap1.mask]
-                                : static_cast<float> (catmullRom (b[(r + 1) & ap1.mask], b[r & ap1.mask],
-                                                                  b[(r - 1) & ap1.mask], b[(r - 2) & ap1.mask], t));
+                const DelayRing& b = ap1.ring;
+                v[k] = t == 0.0 ? b[r] : static_cast<float> (catmullRom (b[r + 1], b[r], b[r - 1], b[r - 2], t));
             }
         }
         float* w = work.written;
@@ -415,9 +389,7 @@ SOLVANE_WIDE void Tank::runStill (const float* in, int m, bool damped)
         DelayLine& d1 = lines[kDelay1L + h];
         if (! damped)
             d1.read (work.delayed[h], d1.writePos - static_cast<uint32_t> (lengths[kDelay1L + h]), m);
-        float* dst = d1.buffer.data();
-        for (int k = 0; k < m; ++k)
-            dst[(d1.writePos + static_cast<uint32_t> (k)) & d1.mask] = v[k];
+        d1.ring.write (d1.writePos, v, m);
         d1.writePos += static_cast<uint32_t> (m);
     }
 
@@ -466,8 +438,8 @@ SOLVANE_WIDE void Tank::readTaps (float* out, int side, int m, bool ahead)
     {
         const CTap& tap = hallTaps[side][index];
         const DelayLine& line = lines[tapLine (tap.line)];
-        const float* buffer = line.buffer.data();
-        const uint32_t mask = line.mask;
+        const float* buffer = line.ring.data();
+        const uint32_t mask = line.ring.mask();
         // The line's write position at the chunk's first sample, after that sample's write.
         const uint32_t first = line.writePos - static_cast<uint32_t> (ahead ? 0 : m) + 1u;
         const float gain = tap.gain;
@@ -611,7 +583,7 @@ SOLVANE_NO_SLP SOLVANE_WIDE void Tank::runChunk (const float* inL, const float* 
             const float y = b0 * f + state0;
             state0 = b1 * f - a1 * y + state1;
             state1 = b2 * f - a2 * y;
-            if (std::fabs (state0) < 1e-15f && std::fabs (state1) < 1e-15f)
+            if (std::fabs (state0) < kTinyFloat && std::fabs (state1) < kTinyFloat)
                 state0 = state1 = 0.0f;
             if (matched)
                 x = y;

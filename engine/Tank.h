@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/DelayRing.h"
 #include "engine/Engine.h"
 #include "engine/HallFront.h"
 #include "engine/HallShape.h"
@@ -77,14 +78,14 @@ public:
     bool userLpBiquads = false;
 
 private:
+    // A tank line: its ring and write position.
     struct DelayLine
     {
-        std::vector<float> buffer = std::vector<float> (16, 0.0f);
-        uint32_t mask = 15;
+        DelayRing ring;
         uint32_t writePos = 0;
 
-        // m samples from position `from` on, in at most two contiguous runs.
-        void read (float* dst, uint32_t from, int m) const;
+        // m samples from position `from` on.
+        void read (float* dst, uint32_t from, int m) const { ring.read (dst, from, m); }
         // Writes m samples at the write position (values below 1e-15 as 0) and advances it.
         void write (const float* src, int m);
     };

@@ -1,3 +1,4 @@
+#include "engine/DspConstants.h"
 #include "engine/SolvaneEngine.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +14,6 @@ namespace
 {
 
 constexpr double kRate = 48000.0;
-constexpr double kPi = 3.141592653589793;
-
 struct Settings
 {
     Knobs knobs;

@@ -1,5 +1,6 @@
 #include "engine/Butterworth4.h"
 #include "engine/CatmullRom.h"
+#include "engine/DspConstants.h"
 #include "engine/Svf.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,6 @@ namespace
 {
 
 constexpr double kFs = 48000.0;
-constexpr double kPi = 3.141592653589793;
 
 Svf makeSvf()
 {

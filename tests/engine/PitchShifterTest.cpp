@@ -1,4 +1,5 @@
 #include "engine/PitchShifter.h"
+#include "engine/DspConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +11,10 @@
 #include <vector>
 
 using tarnwick::pitch::PitchShifter;
+using tarnwick::space::engines::kPi;
 
 namespace
 {
-
-constexpr double kPi = 3.141592653589793;
 
 std::vector<float> noise (int n, uint32_t seed)
 {
@@ -97,8 +97,7 @@ TEST (PitchShifter, SizesFollowTheSampleRate)
         EXPECT_EQ (s.glideLength, c.glideLength) << c.rate;
         EXPECT_EQ (s.home, c.home) << c.rate;
         EXPECT_EQ (s.maxDelay, c.maxDelay) << c.rate;
-        EXPECT_EQ (s.size, c.size) << c.rate;
-        EXPECT_EQ (s.mask, static_cast<uint32_t> (c.size - 1)) << c.rate;
+        EXPECT_EQ (s.buffer[0].size(), static_cast<uint32_t> (c.size)) << c.rate;
     }
 }
 
