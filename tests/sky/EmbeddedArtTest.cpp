@@ -1,6 +1,7 @@
 #include "sky/EmbeddedArt.h"
 #include "sky/CraftInfo.h"
 
+#include "resources/SkyTestCollisions.h"
 #include "resources/SolvaneIcon.h"
 #include "resources/SolvaneSkyBaked.h"
 #include "resources/SolvaneSkyCraft.h"
@@ -98,6 +99,28 @@ TEST (EmbeddedArt, GetNamedResourceComparesTheNameAfterTheHash)
     EXPECT_EQ (SolvaneSkyCraft::getNamedResource (nullptr, size), nullptr);
     EXPECT_EQ (size, 0);
     EXPECT_EQ (SolvaneSkyBaked::getNamedResource (collidingName ("layout_txt").c_str(), size), nullptr);
+}
+
+TEST (EmbeddedArt, NamesSharingAHashInOneSetEachFindTheirOwnFile)
+{
+    ASSERT_EQ (hashOf ("ab_txt"), hashOf ("bC_txt"));
+    const struct
+    {
+        const char* name;
+        const char* text;
+    } cases[] = { { "ab_txt", "first\n" }, { "bC_txt", "second file\n" }, { "bb_txt", nullptr }, { "aC_txt", nullptr } };
+    for (const auto& c : cases)
+    {
+        int size = -1;
+        const char* data = SkyTestCollisions::getNamedResource (c.name, size);
+        if (c.text == nullptr)
+        {
+            EXPECT_EQ (data, nullptr) << c.name;
+            continue;
+        }
+        ASSERT_NE (data, nullptr) << c.name;
+        EXPECT_EQ (std::string (data, (std::size_t) size), c.text);
+    }
 }
 
 TEST (EmbeddedArt, IconIsA1024PixelPng)
