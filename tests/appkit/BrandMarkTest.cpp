@@ -1,7 +1,7 @@
-#include "appkit/GuiEnvironment.h"
-
 #include "appkit/BrandMark.h"
+#include "support/Painting.h"
 
+#include <gtest/gtest.h>
 #include <set>
 
 namespace solvane::tests

@@ -1,6 +1,7 @@
-#include "appkit/GuiEnvironment.h"
-
 #include "appkit/CompareCell.h"
+#include "support/Painting.h"
+
+#include <gtest/gtest.h>
 
 namespace solvane::tests
 {

@@ -1,10 +1,10 @@
-#include "appkit/GuiEnvironment.h"
-
+#include "appkit/ProductHeader.h"
 #include "appkit/Brand.h"
 #include "appkit/BrandFonts.h"
-#include "appkit/ProductHeader.h"
+#include "support/Painting.h"
 
 #include <cmath>
+#include <gtest/gtest.h>
 
 namespace solvane::tests
 {
@@ -198,9 +198,13 @@ TEST (ProductHeader, ShortNamesGrowToTheBrandsWidth)
         ASSERT_TRUE (placed.valid) << c.name;
         EXPECT_EQ (placed.lockup.limit, c.limit) << c.name;
         if (c.limit == Lockup::kLowered)
+        {
             EXPECT_FLOAT_EQ (placed.lockup.nameHeight, 1.6f * placed.lockup.brandHeight);
+        }
         if (c.limit == Lockup::kRaised)
+        {
             EXPECT_FLOAT_EQ (placed.lockup.nameHeight, 0.9f * placed.lockup.brandHeight);
+        }
     }
 }
 

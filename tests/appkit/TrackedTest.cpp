@@ -1,7 +1,8 @@
-#include "appkit/GuiEnvironment.h"
-
-#include "appkit/BrandFonts.h"
 #include "appkit/Tracked.h"
+#include "appkit/BrandFonts.h"
+#include "support/Painting.h"
+
+#include <gtest/gtest.h>
 
 namespace solvane::tests
 {

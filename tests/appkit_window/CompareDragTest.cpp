@@ -1,14 +1,16 @@
 // The compare cell in a real window under Xvfb, driven with xdotool: clicks, right-clicks
 // and register drags must reach the cell's actions as a person would make them.
-#include "appkit/GuiEnvironment.h"
-
 #include "appkit/CompareCell.h"
+
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
 
+namespace solvane::tests
+{
 using namespace tarnwick::appkit::chrome;
 
 namespace
@@ -166,3 +168,4 @@ TEST (CompareCellWindow, GesturesReachTheActions)
     for (size_t i = 0; i < std::size (cases); ++i)
         EXPECT_EQ (got[i], cases[i].expected) << cases[i].what << ": got " << got[i].joinIntoString (", ");
 }
+} // namespace solvane::tests

@@ -1,10 +1,11 @@
 #pragma once
 // A small parameter set of our own, a recorder of what a parameter hears, and synthetic
 // mouse events, for driving the face's controls without a window.
-#include "appkit/GuiEnvironment.h"
-
 #include "editor/Handle.h"
+#include "support/MessageLoop.h"
+#include "support/Painting.h"
 
+#include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cmath>
@@ -12,21 +13,8 @@
 #include <string>
 #include <vector>
 
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); // JUCE's Linux message loop
-}
-
 namespace solvane::tests
 {
-// Delivers the messages posted so far (asynchronous calls), as the message loop would.
-inline void dispatchPending()
-{
-    for (int i = 0; i < 100 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
-    {
-    }
-}
-
 // 0..100 %, default 35; a text that holds no number reads as not-a-number.
 inline std::unique_ptr<juce::AudioParameterFloat> makeMix()
 {

@@ -344,7 +344,7 @@ TEST (Knob, AClosedEditorIsDeletedLaterAndNeverTakesANewerOne)
     auto* reopened = knob.valueEditor();
     ASSERT_NE (reopened, nullptr);
 
-    dispatchPending();
+    pump();
     EXPECT_EQ (knob.valueEditor(), reopened);
     EXPECT_EQ (knob.getNumChildComponents(), 1);
     EXPECT_EQ (knob.getChildComponent (0), reopened);

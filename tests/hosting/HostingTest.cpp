@@ -1,5 +1,8 @@
 // The built plug-ins as a host sees them: loaded through JUCE's VST3 and LV2 hosting, with
 // their parameters, audio and state.
+#include "support/MessageLoop.h"
+#include "support/TestHome.h" // the plug-ins' settings file stays out of the real home folder
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
 
@@ -9,38 +12,10 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace juce
+namespace solvane::tests
 {
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 namespace
 {
-// Keeps the plug-ins' settings file out of the real home folder.
-const bool homeMoved = []
-{
-    static char pattern[] = "/tmp/solvane-hosting-tests-XXXXXX";
-    if (const char* dir = mkdtemp (pattern))
-    {
-        setenv ("HOME", dir, 1);
-        std::atexit ([]
-                     { juce::File (pattern).deleteRecursively(); });
-    }
-    return true;
-}();
-
-void pump (int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-    do
-    {
-        while (juce::dispatchNextMessageOnSystemQueue (true))
-        {
-        }
-        juce::Thread::sleep (5);
-    } while (juce::Time::getMillisecondCounter() < end);
-}
-
 struct Format
 {
     const char* name;
@@ -255,3 +230,4 @@ INSTANTIATE_TEST_SUITE_P (Formats, Hosting, ::testing::ValuesIn (formats()),
                           [] (const ::testing::TestParamInfo<Format>& info)
                           { return std::string (info.param.name); });
 } // namespace
+} // namespace solvane::tests

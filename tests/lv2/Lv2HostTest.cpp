@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+namespace solvane::tests
+{
 namespace
 {
 constexpr int kBlock = 256;
@@ -483,3 +485,4 @@ TEST_F (Lv2Host, HostileStateStringsAreRefusedAndChangeNothing)
     }
 }
 } // namespace
+} // namespace solvane::tests

@@ -1,5 +1,6 @@
 #include "processor/LoopPlayer.h"
-#include "Support.h"
+#include "support/MessageLoop.h"
+#include "support/TestHome.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "Support.h"
 #include "processor/SolvaneProcessor.h"
+#include "support/MessageLoop.h"
+#include "support/TestHome.h"
 
 #include <gtest/gtest.h>
 

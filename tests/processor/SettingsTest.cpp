@@ -1,5 +1,6 @@
 #include "processor/Settings.h"
-#include "Support.h"
+#include "support/MessageLoop.h"
+#include "support/TestHome.h"
 
 #include <gtest/gtest.h>
 

@@ -3,20 +3,21 @@
 // A processor that records what reaches it, a holder that plays it, and an input picker whose
 // output is easy to recognise.
 #include "standalone/StandalonePluginHolder.h"
+#include "support/NullProcessor.h"
 
 #include <cmath>
 
 namespace solvane::tests
 {
-class ProbeProcessor final : public juce::AudioProcessor
+class ProbeProcessor final : public NullProcessor
 {
 public:
     static constexpr float kOutputValue = 0.25f;
 
     explicit ProbeProcessor (bool acceptsMono = false)
-        : AudioProcessor (BusesProperties()
-                              .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                              .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+        : NullProcessor ("Probe", BusesProperties()
+                                      .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                      .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
           mono (acceptsMono)
     {
     }
@@ -39,9 +40,6 @@ public:
     int samples = 0;
     juce::MemoryBlock state;
 
-    const juce::String getName() const override { return "Probe"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
     bool isBusesLayoutSupported (const BusesLayout& layout) const override
     {
         const auto in = layout.getMainInputChannelSet();
@@ -64,16 +62,6 @@ public:
         for (int c = 0; c < juce::jmin (2, buffer.getNumChannels()); ++c)
             juce::FloatVectorOperations::fill (buffer.getWritePointer (c), kOutputValue, buffer.getNumSamples());
     }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    double getTailLengthSeconds() const override { return 0.0; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
     void getStateInformation (juce::MemoryBlock& out) override { out = state; }
     void setStateInformation (const void* data, int size) override { state = juce::MemoryBlock (data, (size_t) size); }
 

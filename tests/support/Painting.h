@@ -1,25 +1,9 @@
 #pragma once
-// JUCE's GUI side for the test programs: fonts, drawables and components work headless
-// once a message manager exists; no window is opened.
-#include <gtest/gtest.h>
+// Paints components into images without a window, and measures what was drawn.
 #include <juce_gui_basics/juce_gui_basics.h>
-
-#include <memory>
 
 namespace solvane::tests
 {
-class GuiEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
-    void TearDown() override { gui.reset(); }
-
-private:
-    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui;
-};
-
-inline const bool kGuiEnvironment = (::testing::AddGlobalTestEnvironment (new GuiEnvironment), true);
-
 // Paints a component's own paint() into a transparent image of its size.
 inline juce::Image paintOf (juce::Component& c)
 {
