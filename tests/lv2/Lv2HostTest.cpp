@@ -9,6 +9,8 @@
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
+#include "support/TestHome.h" // the plug-in's settings file stays out of the real home folder
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -28,15 +30,6 @@ namespace
 constexpr int kBlock = 256;
 constexpr double kRate = 48000.0;
 constexpr std::uint32_t kAtomCapacity = 16384;
-
-// Keeps the plug-in's settings file out of the real home folder.
-const bool homeMoved = []
-{
-    static char pattern[] = "/tmp/solvane-lv2-tests-XXXXXX";
-    if (const char* dir = mkdtemp (pattern))
-        setenv ("HOME", dir, 1);
-    return true;
-}();
 
 class UridMap
 {

@@ -38,7 +38,7 @@ float sampleValue (int channel, double index)
 
 struct LoopFixture : ::testing::Test
 {
-    juce::File dir = home().getChildFile ("loops");
+    juce::File dir = juce::File (homeFolder()).getChildFile ("loops");
     LoopPlayer loop;
     ~LoopFixture() override { dir.deleteRecursively(); }
 };

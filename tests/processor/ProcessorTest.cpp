@@ -261,7 +261,7 @@ TEST_F (ProcessorFixture, ProcessorsShareOneSettingsFile)
 
 TEST_F (ProcessorFixture, LoopFilesAreFoundInTheSampleFoldersAtConstruction)
 {
-    const auto folder = home();
+    const auto folder = juce::File (homeFolder());
     folder.getChildFile ("Samples/Ombrel/b.wav").create();
     folder.getChildFile ("samples/Solvane/a 10.wav").create();
     folder.getChildFile ("samples/Solvane/a 9.flac").create();

@@ -13,7 +13,7 @@ using solvane::SharedPropertiesFile;
 
 juce::File settingsFolder()
 {
-    return home().getChildFile (".config/Pellomar/Solvane");
+    return juce::File (homeFolder()).getChildFile (".config/Pellomar/Solvane");
 }
 
 struct SettingsFixture : ::testing::Test
@@ -54,7 +54,7 @@ TEST_F (SettingsFixture, InstancesInOneProcessShareOneFileAndTheLastOneWritesIt)
 // Two processes each hold the file; they run one after the other here, under separate locks.
 struct TwoInstances : SettingsFixture
 {
-    juce::File path = home().getChildFile ("shared/Two.settings");
+    juce::File path = juce::File (homeFolder()).getChildFile ("shared/Two.settings");
     juce::InterProcessLock lockA { "solvane-test-a" }, lockB { "solvane-test-b" };
 
     std::unique_ptr<SharedPropertiesFile> open (juce::InterProcessLock& lock)

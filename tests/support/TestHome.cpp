@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <string>
 
 namespace solvane::tests
 {
@@ -25,8 +24,8 @@ std::string makeHome()
 const std::string homePath = makeHome();
 } // namespace
 
-juce::File home()
+const std::string& homeFolder()
 {
-    return juce::File (homePath);
+    return homePath;
 }
 } // namespace solvane::tests

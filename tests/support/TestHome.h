@@ -2,9 +2,10 @@
 // A test program that links TestHome.cpp gets a home folder of its own: HOME points into a
 // fresh folder under /tmp for the whole run (set before main), so settings files and sample
 // folders never touch the real ones; the folder is removed at exit.
-#include <juce_core/juce_core.h>
+#include <string>
 
 namespace solvane::tests
 {
-juce::File home();
+// The folder HOME points to.
+const std::string& homeFolder();
 } // namespace solvane::tests
