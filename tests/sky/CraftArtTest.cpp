@@ -13,6 +13,8 @@
 #include <sstream>
 #include <string>
 
+namespace solvane::tests
+{
 using namespace solvane::sky;
 
 namespace
@@ -157,3 +159,4 @@ TEST (CraftArt, SpritesDecodeWithGlowsOfTheirSizeAndExitsOnTheHull)
         EXPECT_GE (exits, 2) << key;
     }
 }
+} // namespace solvane::tests

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <string>
 
+namespace solvane::tests
+{
 using namespace solvane::sky;
 
 namespace
@@ -135,3 +137,4 @@ TEST (EmbeddedArt, IconIsA1024PixelPng)
     EXPECT_EQ (SolvaneIcon::getNamedResource ("SolvanemacOS1024_png", size), png);
     EXPECT_EQ (size, SolvaneIcon::SolvanemacOS1024_pngSize);
 }
+} // namespace solvane::tests
