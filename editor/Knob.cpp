@@ -75,6 +75,10 @@ void Knob::mouseDown (const juce::MouseEvent& e)
     if (p == nullptr)
         return;
 
+    // A drag whose release never came ends here, so its gesture does not stay open.
+    if (dragging)
+        loseDrag();
+
     const bool onValueLine = km::geometry (getLocalBounds().toFloat(), look).valueStrip.contains (e.position);
     const bool menuClick = e.mods.isRightButtonDown() || e.mods.isCtrlDown();
     if (steps == 0 && onValueLine && ! menuClick)
@@ -115,6 +119,27 @@ void Knob::mouseUp (const juce::MouseEvent& e)
     handle.end();
     e.source.enableUnboundedMouseMovement (false);
     repaint();
+}
+
+void Knob::loseDrag()
+{
+    if (! dragging)
+        return;
+    dragging = false;
+    handle.end();
+    repaint();
+}
+
+void Knob::visibilityChanged()
+{
+    if (! isVisible())
+        loseDrag();
+}
+
+void Knob::parentHierarchyChanged()
+{
+    if (! isShowing())
+        loseDrag();
 }
 
 void Knob::mouseDoubleClick (const juce::MouseEvent&)

@@ -35,10 +35,14 @@ public:
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     void paint (juce::Graphics&) override;
     void resized() override;
+    void visibilityChanged() override;
+    void parentHierarchyChanged() override;
 
     // Repaints only when the parameter's value or value text differs from the one shown.
     void refresh();
     void closeEditor();
+    // Ends a drag that lost its release (hidden, taken off screen, or pressed again).
+    void loseDrag();
 
     // What the knob shows and is doing now, for checks from outside; the owner never writes it.
     struct View

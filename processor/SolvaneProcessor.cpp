@@ -170,8 +170,10 @@ bool SolvaneProcessor::producesMidi() const { return false; }
 juce::AudioProcessorParameter* SolvaneProcessor::getBypassParameter() const { return bypass; }
 
 // The product's editor replaces JUCE's generic one when it exists.
-juce::AudioProcessorEditor* SolvaneProcessor::createEditor() { return new juce::GenericAudioProcessorEditor (*this); }
-bool SolvaneProcessor::hasEditor() const { return true; }
+std::function<juce::AudioProcessorEditor*(SolvaneProcessor&)> SolvaneProcessor::editorFactory;
+
+juce::AudioProcessorEditor* SolvaneProcessor::createEditor() { return editorFactory ? editorFactory (*this) : nullptr; }
+bool SolvaneProcessor::hasEditor() const { return editorFactory != nullptr; }
 
 int SolvaneProcessor::getNumPrograms() { return 1; }
 int SolvaneProcessor::getCurrentProgram() { return 0; }
@@ -212,10 +214,3 @@ juce::Array<juce::File> SolvaneProcessor::loopFolders()
     return folders;
 }
 } // namespace solvane
-
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    auto* made = new solvane::SolvaneProcessor();
-    solvane::creation::created (*made);
-    return made;
-}

@@ -11,6 +11,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <functional>
 
 namespace solvane
 {
@@ -67,6 +68,11 @@ public:
     juce::String pluginFormat() const;
     // The audition folders under the home folder, in search order.
     static juce::Array<juce::File> loopFolders();
+
+    // Makes the face. The processor layer knows no editor: the plug-in's entry point, in the
+    // editor layer, installs this before it creates the first processor. Without it the
+    // processor has no editor.
+    static std::function<juce::AudioProcessorEditor*(SolvaneProcessor&)> editorFactory;
 
     // The longest run handed to the chain in one call, as the last prepare set it.
     int preparedBlockSize() const noexcept { return blockSize; }

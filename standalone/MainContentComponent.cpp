@@ -8,9 +8,7 @@ namespace
 {
 AudioProcessorEditor* makeEditor (AudioProcessor& processor)
 {
-    if (processor.hasEditor())
-        return processor.createEditorIfNeeded();
-    return new GenericAudioProcessorEditor (processor);
+    return processor.hasEditor() ? processor.createEditorIfNeeded() : nullptr;
 }
 } // namespace
 

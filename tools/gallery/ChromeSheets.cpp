@@ -203,17 +203,6 @@ bool iconSheet (const juce::File& dir)
 }
 } // namespace
 
-bool save (const juce::Component& c, float scale, const juce::File& file)
-{
-    auto image = const_cast<juce::Component&> (c).createComponentSnapshot (c.getLocalBounds(), true, scale);
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat png;
-    const bool ok = out.openedOk() && png.writeImageToStream (image, out);
-    std::cout << (ok ? "wrote " : "could not write ") << file.getFullPathName() << "\n";
-    return ok;
-}
-
 bool chromeSheets (const juce::File& dir)
 {
     bool ok = headerSheets (dir);

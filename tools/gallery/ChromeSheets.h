@@ -1,5 +1,7 @@
 #pragma once
 // The gallery's sheets of the maker's chrome: the header and each of its cells and buttons.
+#include "tools/gallery/SavePng.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace solvane::gallery
@@ -25,6 +27,5 @@ struct Sheet : juce::Component
 // Writes the chrome's sheets into dir; false when one could not be written.
 bool chromeSheets (const juce::File& dir);
 
-// Writes a component, painted at a scale, as a PNG; reports the file on standard output.
-bool save (const juce::Component& c, float scale, const juce::File& file);
+using solvane::tools::save;
 } // namespace solvane::gallery

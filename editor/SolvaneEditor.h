@@ -1,0 +1,214 @@
+#pragma once
+// The product's window content. The face is drawn for 1360 x 765 design pixels on an inner
+// component, the canvas, which the editor scales by one factor, the zoom, so the whole face
+// grows and shrinks as one picture. The zoom (0.7..2.0) follows the window's size, is kept
+// machine-wide in the product settings file and is lowered at start until the face fits the
+// screen; in the standalone window the face can go full screen, where the canvas grows in
+// design units to the screen's shape. The editor polls the processor 30 times a second.
+#include "appkit/MenuLook.h"
+#include "editor/FaceButtons.h"
+#include "editor/Knob.h"
+#include "editor/LatchButton.h"
+#include "editor/ProStrip.h"
+#include "editor/ProSwitch.h"
+#include "editor/SkySlot.h"
+#include "editor/StartWords.h"
+#include "editor/Theme.h"
+#include "editor/TimedCallback.h"
+#include "editor/WindowSize.h"
+#include "processor/SolvaneProcessor.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <memory>
+
+namespace solvane
+{
+// Holds the header's trailing components at the right of its bar, until the product header
+// takes their place.
+struct HeaderStandIn : juce::Component
+{
+    HeaderStandIn() { setInterceptsMouseClicks (false, true); }
+    void setSlot (int index, juce::Component* component, int width);
+    void resized() override;
+    std::array<std::pair<juce::Component*, int>, 5> slots {};
+};
+
+class SolvaneEditor : public juce::AudioProcessorEditor, private juce::Timer
+{
+public:
+    explicit SolvaneEditor (SolvaneProcessor& processor);
+    ~SolvaneEditor() override;
+
+    void paint (juce::Graphics&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void resized() override;
+
+    // The canvas's painting and layout.
+    void paintCanvas (juce::Graphics&);
+    void layout();
+    // The rows, strip, clips and PRO switch at the current fold.
+    void placeControls();
+
+    // The room the face may take on its screen, in editor pixels; 0 x 0 without a display.
+    ui::winsize::Size screenArea() const;
+    void fitToScreen();
+    void zoomTo (double zoom);
+    void saveSize();
+
+    // Full screen, in the standalone window only.
+    bool inStandalone() const;
+    bool isFullScreen() const;
+    void enterFullScreen();
+    void leaveFullScreen();
+    void showFullScreenGlyph();
+
+    // One tick (the 30 Hz timer), the pull of state into the controls, the load figures.
+    void tick() { timerCallback(); }
+    void pull();
+    void pushLoad();
+
+    // Opens the second row's panel as the PRO strip's click does (when it is closed).
+    void openProPanel()
+    {
+        if (! proOpen)
+            toggleFold();
+    }
+
+    // Menus and their answers.
+    juce::PopupMenu setupMenu();
+    void setupChosen (int id);
+    void showSetup();
+    void showInputMenu();
+
+    // The compare registers: how many, selecting one (nothing while a gesture is open), and
+    // bringing the header's compare cell in line with the history.
+    int registerCount() const;
+    void selectRegister (int reg);
+    void pushCompareModel();
+
+    // Canvas, knob and panel access for the face's tools and tests.
+    juce::Component& canvasComponent() { return canvas; }
+    std::array<ui::Knob*, 14> knobs();
+
+    struct Aspect : juce::ComponentBoundsConstrainer
+    {
+        void checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previous,
+                          const juce::Rectangle<int>& limits, bool, bool, bool, bool) override;
+        std::function<bool()> passThrough;
+    };
+
+    struct Canvas : juce::Component
+    {
+        explicit Canvas (SolvaneEditor& e)
+            : owner (e)
+        {
+        }
+        void paint (juce::Graphics& g) override { owner.paintCanvas (g); }
+        void resized() override { owner.layout(); }
+        SolvaneEditor& owner;
+    };
+
+    // Clips its children to its bounds and takes no clicks itself.
+    struct Clip : juce::Component
+    {
+        Clip() { setInterceptsMouseClicks (false, true); }
+    };
+
+    // One header slot: DSP-load badge (when there is one) and power button.
+    struct LoadRun : juce::Component
+    {
+        LoadRun (juce::Component* perf, ui::PowerButton& power);
+        void resized() override;
+        // Room for the badge's longest text.
+        static int loadWidth();
+        juce::Component* perf;
+        ui::PowerButton* power;
+        juce::Component* input = nullptr;
+    };
+
+    // What the load figures last shown were.
+    struct LoadShown
+    {
+        int latencySamples = -1;
+        double latencyMs = 0.0;
+        float load = 0.0f;
+    };
+    // Whether new figures would change what the badge shows (the load to one decimal).
+    static bool loadChanged (const LoadShown& shown, int latencySamples, float load);
+
+    // Layout values and view state, read by tests.
+    int canvasBottom = 0, stripLine = 0, row1Line = 0, foldPx = 0;
+    bool proOpen = false;
+    float fold = 0.0f, foldFrom = 0.0f;
+    double foldStart = 0.0;
+    juce::Rectangle<int> panelArea, skyBounds;
+    LoadShown loadShown;
+    ui::winsize::Size storedSize, ownSize;
+    bool userSized = false, cornerDragged = false;
+    double userSizedAt = 0.0;
+
+private:
+    friend struct EditorProbe; // the tests' view of the parts
+
+    void timerCallback() override;
+    params::Handle handle (const char* id, bool withHook = true);
+    void foldStep();
+    void toggleFold();
+    void runStartHooks();
+    void runPerfHooks();
+    void runWord (ui::startvars::OpenWord word);
+    void wireChrome();
+    void installKnobFunctions();
+    void installTooltips();
+    void switchPro();
+    void togglePower();
+    void showFullScreenSlot (bool fullScreen);
+    juce::Rectangle<int> blisterArea() const;
+    void pullChrome();
+    tarnwick::appkit::chrome::MenuLook& menuLook();
+
+    bool fullScreenShown = false;
+    bool startHooksDone = false, perfHooksDone = false;
+    std::unique_ptr<ui::TimedCallback> perfTimer;
+
+    SolvaneProcessor& processor;
+    Workspace* workspace;
+    juce::PropertiesFile* settings;
+    juce::TooltipWindow tooltips { this, 600 };
+    Aspect aspect;
+    Canvas canvas { *this };
+    ui::GearButton gear;
+    ui::PowerButton power;
+    LoadRun loadRun { nullptr, power };
+    HeaderStandIn header;
+    tarnwick::appkit::chrome::MenuLook look {
+        tarnwick::appkit::chrome::ChromeTheme {},
+        { theme::panelHi, theme::text, theme::textDim, theme::violet.withAlpha (0.35f), juce::Colours::white }
+    };
+    params::Handle powerHandle;
+    std::unique_ptr<SkySlot> sky;
+    bool skyLog = false;
+    int logTicks = 0;
+
+    ui::Knob interval, amount, decay, tone, mix;
+    ui::LatchButton freeze;
+    ui::Knob voiceB, bLevel, predelay, bloom, mod, density, lowCut, duck, output;
+    ui::ProStrip proStrip;
+    Clip rowsClip, row2Clip;
+    ui::ProSwitch proSwitch;
+
+    int revisionSeen = -1;
+    std::array<bool, 3> rowsShown {};
+    bool rowsSeen = false;
+    bool proSeen = false, proShown = false;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (SolvaneEditor)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SolvaneEditor)
+};
+
+// Lays the visible components out in one row of equal cells, at most maxCell wide, centred in
+// the area.
+void rowOf (std::initializer_list<juce::Component*> components, juce::Rectangle<int> area, int maxCell);
+} // namespace solvane

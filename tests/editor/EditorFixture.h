@@ -1,0 +1,49 @@
+#pragma once
+// A processor and its face for tests, under a scratch home folder, so that the stored zoom
+// lives in a settings file of the test's own.
+#include "Fixtures.h"
+
+#include "editor/SolvaneEditor.h"
+
+#include <memory>
+
+namespace solvane
+{
+// The editor's parts, as the tests look at them.
+struct EditorProbe
+{
+    SolvaneEditor& e;
+    ui::ProStrip& strip() { return e.proStrip; }
+    ui::ProSwitch& proSwitch() { return e.proSwitch; }
+    ui::LatchButton& freeze() { return e.freeze; }
+    ui::PowerButton& power() { return e.power; }
+    ui::GearButton& gear() { return e.gear; }
+    ui::Knob& knob (const char* id)
+    {
+        for (auto* k : e.knobs())
+            if (k->handle.param != nullptr && k->handle.param->getParameterID() == id)
+                return *k;
+        throw std::runtime_error (id);
+    }
+    // A component's bounds in the canvas's design pixels.
+    juce::Rectangle<int> onCanvas (juce::Component& c) { return e.canvas.getLocalArea (c.getParentComponent(), c.getBounds()); }
+};
+
+namespace testing
+{
+juce::File scratchHome();
+
+struct EditorFixture : ::testing::Test
+{
+    EditorFixture();
+
+    static juce::File settingsFile();
+    // Writes the settings keys the next editor reads.
+    void store (const juce::StringPairArray& keys);
+    std::unique_ptr<SolvaneEditor> open();
+    double storedZoom();
+
+    std::unique_ptr<SolvaneProcessor> processor = std::make_unique<SolvaneProcessor>();
+};
+} // namespace testing
+} // namespace solvane

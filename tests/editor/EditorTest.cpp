@@ -1,0 +1,373 @@
+// The whole face on a real processor, without a window: layout, the tick, gestures and the
+// compare actions, the Setup menu and the keys.
+#include "EditorFixture.h"
+
+namespace solvane::testing
+{
+namespace
+{
+using Rect = juce::Rectangle<int>;
+
+void setReal (juce::RangedAudioParameter* p, float real) { p->setValueNotifyingHost (p->convertTo0to1 (real)); }
+
+struct Item
+{
+    int id;
+    juce::String text;
+    bool enabled, ticked;
+};
+
+std::vector<Item> itemsOf (const juce::PopupMenu& menu)
+{
+    std::vector<Item> items;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& i = it.getItem();
+        if (! i.isSeparator)
+            items.push_back ({ i.isSectionHeader ? 0 : i.itemID, i.text, i.isEnabled, i.isTicked });
+    }
+    return items;
+}
+
+const Item* find (const std::vector<Item>& items, int id)
+{
+    for (const auto& i : items)
+        if (i.id == id)
+            return &i;
+    return nullptr;
+}
+
+using Face = EditorFixture;
+
+TEST_F (Face, OpensAtTheStoredZoom)
+{
+    const std::pair<juce::StringPairArray, std::pair<int, int>> cases[] {
+        { {}, { 1360, 765 } },
+        { []
+          { juce::StringPairArray k; k.set ("zoom", "0.75"); return k; }(),
+          { 1020, 574 } },
+        { []
+          { juce::StringPairArray k; k.set ("zoom", "nan"); return k; }(),
+          { 1360, 765 } },
+        { []
+          { juce::StringPairArray k; k.set ("scale", "1.0"); return k; }(),
+          { 960, 540 } },
+    };
+    for (const auto& [keys, size] : cases)
+    {
+        store (keys);
+        auto editor = open();
+        EXPECT_EQ (editor->getWidth(), size.first);
+        EXPECT_EQ (editor->getHeight(), size.second);
+        EXPECT_FALSE (editor->userSized);
+    }
+}
+
+// The design figures at 100 %: both rows, the strip, the PRO switch, with the panel closed
+// and open.
+TEST_F (Face, LayoutAtOneHundredPercent)
+{
+    auto editor = open();
+    EditorProbe probe { *editor };
+    processor->workspace.showVoiceB = true;
+    editor->pull();
+    ASSERT_EQ (editor->getWidth(), 1360);
+    EXPECT_EQ (editor->canvasComponent().getBounds(), Rect (0, 0, 1360, 765));
+
+    const char* row1[] { "interval", "amount", "decay", "tone", "mix" };
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ (probe.onCanvas (probe.knob (row1[i])), Rect (176 + 168 * i, 589, 168, 138)) << row1[i];
+    EXPECT_EQ (probe.onCanvas (probe.freeze()), Rect (1016, 589, 168, 138));
+    EXPECT_EQ (probe.onCanvas (probe.strip()), Rect (176, 733, 1008, 22));
+    EXPECT_FALSE (probe.knob ("voiceb").isShowing() && probe.knob ("voiceb").getParentComponent()->isVisible());
+
+    editor->fold = 1.0f;
+    editor->proOpen = true;
+    editor->placeControls();
+    EXPECT_EQ (probe.onCanvas (probe.knob ("interval")).getY(), 489);
+    EXPECT_EQ (probe.onCanvas (probe.strip()).getY(), 633);
+    const char* row2[] { "voiceb", "voiceblevel", "predelay", "bloom", "mod", "density", "lowcut", "duck", "output" };
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ (probe.onCanvas (probe.knob (row2[i])), Rect (176 + 112 * i, 663, 112, 82)) << row2[i];
+    EXPECT_EQ (probe.onCanvas (probe.proSwitch()), Rect (88, 691, 64, 26));
+}
+
+TEST_F (Face, HiddenRowsRecentreTheSecondRow)
+{
+    auto editor = open();
+    EditorProbe probe { *editor };
+    struct Case
+    {
+        bool voiceB, bloom, duck;
+        int visible;
+    };
+    for (const auto& c : { Case { true, true, true, 9 }, Case { false, true, true, 7 }, Case { false, false, false, 5 } })
+    {
+        processor->workspace.showVoiceB = c.voiceB;
+        processor->workspace.showBloom = c.bloom;
+        processor->workspace.showDuck = c.duck;
+        editor->tick();
+        EXPECT_EQ (probe.knob ("voiceb").isVisible(), c.voiceB);
+        EXPECT_EQ (probe.knob ("bloom").isVisible(), c.bloom);
+        EXPECT_EQ (probe.knob ("duck").isVisible(), c.duck);
+        const int first = 28 + 652 - (c.visible * 112) / 2;
+        const auto& leftmost = c.voiceB ? probe.knob ("voiceb") : probe.knob ("predelay");
+        EXPECT_EQ (leftmost.getX(), first) << c.visible;
+        EXPECT_EQ (probe.proSwitch().getX(), first - 88) << c.visible;
+    }
+}
+
+TEST_F (Face, ZeroSizeDividesByNothing)
+{
+    auto editor = open();
+    editor->setSize (0, 0);
+    EXPECT_EQ (editor->canvasComponent().getWidth(), 1360);
+    EXPECT_TRUE (std::isfinite (editor->canvasComponent().getTransform().mat00));
+    editor->setSize (1920, 1200);
+    EXPECT_EQ (editor->canvasComponent().getBounds(), Rect (0, 0, 1360, 850));
+    EditorProbe probe { *editor };
+    // The first row and the strip keep their distances from the canvas's bottom.
+    EXPECT_EQ (probe.onCanvas (probe.strip()).getY(), 850 - 32);
+    EXPECT_EQ (editor->skyBounds, Rect (0, 0, 1360, 850 - 186));
+}
+
+TEST_F (Face, ZoomStepsAreStoredAtOnce)
+{
+    auto editor = open();
+    const std::pair<int, std::pair<int, int>> cases[] { { 44, { 2720, 1530 } }, { 40, { 1020, 574 } }, { 43, { 2040, 1148 } } };
+    for (const auto& [id, size] : cases)
+    {
+        editor->setupChosen (id);
+        EXPECT_EQ (editor->getWidth(), size.first) << id;
+        EXPECT_EQ (editor->getHeight(), size.second) << id;
+        EXPECT_DOUBLE_EQ (storedZoom(), size.first / 1360.0) << id;
+    }
+    // A size the user gives the window is stored by the tick half a second later.
+    editor->setSize (1500, 844);
+    EXPECT_TRUE (editor->userSized);
+    editor->tick();
+    EXPECT_DOUBLE_EQ (storedZoom(), 2040 / 1360.0);
+    editor->userSizedAt -= 0.6;
+    editor->tick();
+    EXPECT_DOUBLE_EQ (storedZoom(), 1500 / 1360.0);
+    EXPECT_FALSE (editor->userSized);
+}
+
+TEST_F (Face, TickShowsTheProcessorsState)
+{
+    auto editor = open();
+    EditorProbe probe { *editor };
+    EXPECT_FALSE (probe.freeze().on);
+    EXPECT_FALSE (probe.power().on);
+
+    processor->apvts.getParameter ("freeze")->setValueNotifyingHost (1.0f);
+    processor->bypass->setValueNotifyingHost (1.0f);
+    processor->workspace.pro = true;
+    editor->tick();
+    EXPECT_TRUE (probe.freeze().on);
+    EXPECT_TRUE (probe.power().on);
+    EXPECT_TRUE (probe.proSwitch().on);
+    EXPECT_TRUE (probe.strip().on);
+    EXPECT_EQ (probe.knob ("mod").getAlpha(), 1.0f);
+
+    processor->workspace.pro = false;
+    editor->tick();
+    EXPECT_FALSE (probe.proSwitch().on);
+    EXPECT_NEAR (probe.knob ("mod").getAlpha(), 0.45f, 0.01f);
+
+    // The knob's value text follows a host change.
+    setReal (processor->apvts.getParameter ("mix"), 80.0f);
+    editor->tick();
+    EXPECT_EQ (probe.knob ("mix").shownText, "80 %");
+}
+
+TEST_F (Face, LoadFiguresRepaintOnlyWhenTheirTextChanges)
+{
+    const SolvaneEditor::LoadShown shown { 0, 0.0, 12.34f };
+    struct Case
+    {
+        int latency;
+        float load;
+        bool changed;
+    };
+    for (const auto& c : { Case { 0, 12.31f, false }, Case { 0, 12.36f, true }, Case { 64, 12.34f, true }, Case { 0, 12.34f, false } })
+        EXPECT_EQ (SolvaneEditor::loadChanged (shown, c.latency, c.load), c.changed) << c.latency << " " << c.load;
+    EXPECT_TRUE (SolvaneEditor::loadChanged ({}, 0, 0.0f)); // nothing shown yet
+}
+
+TEST_F (Face, CompareActionsWaitForTheGesture)
+{
+    auto editor = open();
+    EditorProbe probe { *editor };
+    auto& knob = probe.knob ("amount");
+    auto& history = processor->workspace.history;
+    const auto centre = knob.getLocalBounds().getCentre().toFloat();
+
+    knob.mouseDown (mouseAt (knob, centre, centre));
+    EXPECT_EQ (processor->workspace.gestureDepth, 1);
+    EXPECT_TRUE (editor->keyPressed (juce::KeyPress ('2')));
+    EXPECT_EQ (history.active, 0) << "a register switch during a drag";
+
+    // A press whose release was lost does not open a second gesture.
+    knob.mouseDown (mouseAt (knob, centre, centre));
+    EXPECT_EQ (processor->workspace.gestureDepth, 1);
+    knob.mouseUp (mouseAt (knob, centre, centre));
+    EXPECT_EQ (processor->workspace.gestureDepth, 0);
+
+    EXPECT_TRUE (editor->keyPressed (juce::KeyPress ('2')));
+    EXPECT_EQ (history.active, 1);
+}
+
+TEST_F (Face, ClosingTheEditorMidDragClosesItsGesture)
+{
+    {
+        auto editor = open();
+        EditorProbe probe { *editor };
+        auto& knob = probe.knob ("decay");
+        const auto centre = knob.getLocalBounds().getCentre().toFloat();
+        knob.mouseDown (mouseAt (knob, centre, centre));
+        knob.mouseDrag (mouseAt (knob, centre.translated (0, -20), centre));
+        ASSERT_EQ (processor->workspace.gestureDepth, 1);
+    }
+    EXPECT_EQ (processor->workspace.gestureDepth, 0);
+    EXPECT_EQ (processor->workspace.history.gestureCount, 0);
+    auto editor = open();
+    EXPECT_TRUE (editor->keyPressed (juce::KeyPress ('3')));
+    EXPECT_EQ (processor->workspace.history.active, 2);
+}
+
+TEST_F (Face, Keys)
+{
+    auto editor = open();
+    auto& ws = processor->workspace;
+    ws.loadFactory (1);
+    const auto loaded = ws.currentPreset();
+    ASSERT_FALSE (ws.history.activeTrack().undo.empty());
+
+    const juce::KeyPress undo ('z', juce::ModifierKeys::commandModifier, 0);
+    const juce::KeyPress redo ('Z', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier, 0);
+    struct Case
+    {
+        juce::KeyPress key;
+        bool used;
+        juce::String preset; // after the key; empty: not looked at
+        int active;
+    };
+    const Case cases[] {
+        { undo, true, "Default", 0 },
+        { redo, true, loaded, 0 },
+        { juce::KeyPress ('3'), true, {}, 2 },
+        { juce::KeyPress ('1'), true, {}, 0 },
+        { juce::KeyPress ('5'), false, {}, 0 },
+        { juce::KeyPress ('2', juce::ModifierKeys::shiftModifier, 0), false, {}, 0 },
+        { juce::KeyPress (juce::KeyPress::escapeKey), false, {}, 0 }, // not full screen, no window
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (editor->keyPressed (c.key), c.used) << c.key.getTextDescription();
+        if (c.preset.isNotEmpty())
+        {
+            EXPECT_EQ (ws.currentPreset(), c.preset) << c.key.getTextDescription();
+        }
+        EXPECT_EQ (ws.history.active, c.active) << c.key.getTextDescription();
+    }
+
+    // While a knob is held, undo changes nothing.
+    ++ws.gestureDepth;
+    editor->keyPressed (undo);
+    EXPECT_EQ (ws.currentPreset(), loaded);
+    --ws.gestureDepth;
+}
+
+TEST_F (Face, SetupMenuFollowsTheWorkspace)
+{
+    auto editor = open();
+    auto& ws = processor->workspace;
+    struct Case
+    {
+        bool voiceB, bloom, duck;
+    };
+    for (const auto& c : { Case { false, true, true }, Case { true, false, true }, Case { true, true, false } })
+    {
+        ws.showVoiceB = c.voiceB;
+        ws.showBloom = c.bloom;
+        ws.showDuck = c.duck;
+        const auto items = itemsOf (editor->setupMenu());
+        EXPECT_EQ (find (items, 11)->ticked, c.voiceB);
+        EXPECT_EQ (find (items, 12)->ticked, c.bloom);
+        EXPECT_EQ (find (items, 13)->ticked, c.duck);
+    }
+
+    const auto items = itemsOf (editor->setupMenu());
+    std::vector<juce::String> texts;
+    for (const auto& i : items)
+        texts.push_back (i.text);
+    const std::vector<juce::String> expected {
+        "Setup (this instance, kept with the session)",
+        "Show VOICE B (off: no voice B in the sound)",
+        "Show BLOOM (off: the loop's delay as before)",
+        "Show DUCK (off: no ducking)",
+        "Window size",
+        "75 %",
+        "100 %",
+        "125 %",
+        "150 %",
+        "200 %",
+        juce::String::fromUTF8 ("Solvane v0.1.4  \xc2\xb7  space-core dd3495b"),
+    };
+    EXPECT_EQ (texts, expected);
+    EXPECT_TRUE (find (items, 41)->ticked); // 100 % at 1360 x 765
+    EXPECT_FALSE (find (items, 40)->ticked);
+    EXPECT_FALSE (find (items, -1)->enabled);
+
+    // Unticking "Show DUCK" hides the knob, raises the revision and takes the duck out of the sound.
+    setReal (processor->apvts.getParameter ("duck"), 50.0f);
+    ws.pro = true;
+    ws.showDuck = true;
+    editor->pull();
+    const int revision = ws.revision.load();
+    editor->setupChosen (13);
+    EXPECT_FALSE (ws.showDuck.load());
+    EXPECT_EQ (ws.revision.load(), revision + 1);
+    EXPECT_FALSE (EditorProbe { *editor }.knob ("duck").isVisible());
+    EXPECT_EQ (processor->chainParams().duck, 0.0f);
+}
+
+TEST_F (Face, ProSwitchFlipsTheFlag)
+{
+    auto editor = open();
+    EditorProbe probe { *editor };
+    auto& ws = processor->workspace;
+    const int revision = ws.revision.load();
+    probe.proSwitch().onClick();
+    EXPECT_TRUE (ws.pro.load());
+    EXPECT_TRUE (probe.proSwitch().on);
+    EXPECT_EQ (ws.revision.load(), revision + 1);
+    probe.proSwitch().onClick();
+    EXPECT_FALSE (ws.pro.load());
+
+    // The strip folds the panel open over 180 ms and back.
+    probe.strip().onClick();
+    EXPECT_TRUE (editor->proOpen);
+    EXPECT_TRUE (probe.strip().open);
+    editor->foldStart -= 200.0;
+    editor->tick();
+    EXPECT_EQ (editor->fold, 1.0f);
+    EXPECT_EQ (editor->foldPx, 100);
+}
+
+TEST_F (Face, PowerButtonTogglesBypassWithoutAGesture)
+{
+    auto editor = open();
+    EditorProbe probe { *editor };
+    Recorder recorder (*processor->bypass);
+    probe.power().onClick();
+    EXPECT_TRUE (probe.power().on);
+    EXPECT_TRUE (processor->bypass->get());
+    EXPECT_EQ (recorder.log, (std::vector<std::string> { "begin", "value", "end" }));
+    EXPECT_EQ (processor->workspace.gestureDepth, 0);
+    probe.power().onClick();
+    EXPECT_FALSE (probe.power().on);
+}
+} // namespace
+} // namespace solvane::testing
