@@ -61,7 +61,7 @@ void SolvaneEditor::installKnobFunctions()
     voiceB.ink = [this]
     {
         int index = 0;
-        if (auto* p = voiceB.handle.param)
+        if (auto* p = voiceB.parameter())
             index = juce::jlimit (0, 5, ws::nearestEven (p->convertFrom0to1 (p->getValue())));
         return theme::intervalInk (params::kIntervalsB[(size_t) index]);
     };

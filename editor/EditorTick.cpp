@@ -50,7 +50,7 @@ void SolvaneEditor::runPerfHooks()
     const auto vars = ui::startvars::read (ui::startvars::fromProcess);
     if (vars.knobHz > 0)
     {
-        auto* param = amount.handle.param;
+        auto* param = amount.parameter();
         const bool moves = vars.knobMoves;
         perfTimer = std::make_unique<ui::TimedCallback> ([this, param, moves]
                                                          {

@@ -5,7 +5,8 @@
 // machine-wide in the product settings file and is lowered at start until the face fits the
 // screen; in the standalone window the face can go full screen, where the canvas grows in
 // design units to the screen's shape. The editor polls the processor 30 times a second.
-#include "appkit/MenuLook.h"
+#include "appkit/IconButton.h"
+#include "appkit/ProductHeader.h"
 #include "editor/FaceButtons.h"
 #include "editor/Knob.h"
 #include "editor/LatchButton.h"
@@ -25,16 +26,6 @@
 
 namespace solvane
 {
-// Holds the header's trailing components at the right of its bar, until the product header
-// takes their place.
-struct HeaderStandIn : juce::Component
-{
-    HeaderStandIn() { setInterceptsMouseClicks (false, true); }
-    void setSlot (int index, juce::Component* component, int width);
-    void resized() override;
-    std::array<std::pair<juce::Component*, int>, 5> slots {};
-};
-
 class SolvaneEditor : public juce::AudioProcessorEditor, private juce::Timer
 {
 public:
@@ -87,6 +78,13 @@ public:
     int registerCount() const;
     void selectRegister (int reg);
     void pushCompareModel();
+    tarnwick::appkit::chrome::CompareModel compareModel() const;
+    // The preset list the header's preset cell shows.
+    tarnwick::appkit::presetmenu::Input presetInput() const;
+    juce::PopupMenu presetMenu();
+    juce::PopupMenu registerMenu (int reg);
+    void showPresetMenu (juce::Component& at);
+    void showRegisterMenu (int reg);
 
     // Canvas, knob and panel access for the face's tools and tests.
     juce::Component& canvasComponent() { return canvas; }
@@ -167,6 +165,8 @@ private:
     void showFullScreenSlot (bool fullScreen);
     juce::Rectangle<int> blisterArea() const;
     void pullChrome();
+    void choosePreset (const tarnwick::appkit::presetmenu::Step& step);
+    bool gestureOpen() const { return workspace->gestureDepth > 0; }
     tarnwick::appkit::chrome::MenuLook& menuLook();
 
     bool fullScreenShown = false;
@@ -182,11 +182,9 @@ private:
     ui::GearButton gear;
     ui::PowerButton power;
     LoadRun loadRun { nullptr, power };
-    HeaderStandIn header;
-    tarnwick::appkit::chrome::MenuLook look {
-        tarnwick::appkit::chrome::ChromeTheme {},
-        { theme::panelHi, theme::text, theme::textDim, theme::violet.withAlpha (0.35f), juce::Colours::white }
-    };
+    tarnwick::appkit::IconButton enterGlyph { tarnwick::appkit::IconButton::enterFullScreen };
+    tarnwick::appkit::IconButton leaveGlyph { tarnwick::appkit::IconButton::leaveFullScreen };
+    tarnwick::appkit::chrome::ProductHeader header;
     params::Handle powerHandle;
     std::unique_ptr<SkySlot> sky;
     bool skyLog = false;
@@ -203,6 +201,8 @@ private:
     std::array<bool, 3> rowsShown {};
     bool rowsSeen = false;
     bool proSeen = false, proShown = false;
+    bool presetModifiedSeen = false;
+    juce::String presetSeen;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (SolvaneEditor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SolvaneEditor)

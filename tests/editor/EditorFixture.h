@@ -21,7 +21,7 @@ struct EditorProbe
     ui::Knob& knob (const char* id)
     {
         for (auto* k : e.knobs())
-            if (k->handle.param != nullptr && k->handle.param->getParameterID() == id)
+            if (k->parameter() != nullptr && k->parameter()->getParameterID() == id)
                 return *k;
         throw std::runtime_error (id);
     }

@@ -178,7 +178,7 @@ TEST_F (Face, TickShowsTheProcessorsState)
     // The knob's value text follows a host change.
     setReal (processor->apvts.getParameter ("mix"), 80.0f);
     editor->tick();
-    EXPECT_EQ (probe.knob ("mix").shownText, "80 %");
+    EXPECT_EQ (probe.knob ("mix").view().shownText, "80 %");
 }
 
 TEST_F (Face, LoadFiguresRepaintOnlyWhenTheirTextChanges)
@@ -230,7 +230,7 @@ TEST_F (Face, ClosingTheEditorMidDragClosesItsGesture)
         ASSERT_EQ (processor->workspace.gestureDepth, 1);
     }
     EXPECT_EQ (processor->workspace.gestureDepth, 0);
-    EXPECT_EQ (processor->workspace.history.gestureCount, 0);
+    EXPECT_EQ (processor->workspace.history.openGestures(), 0);
     auto editor = open();
     EXPECT_TRUE (editor->keyPressed (juce::KeyPress ('3')));
     EXPECT_EQ (processor->workspace.history.active, 2);
@@ -368,6 +368,54 @@ TEST_F (Face, PowerButtonTogglesBypassWithoutAGesture)
     EXPECT_EQ (processor->workspace.gestureDepth, 0);
     probe.power().onClick();
     EXPECT_FALSE (probe.power().on);
+}
+} // namespace
+} // namespace solvane::testing
+
+namespace solvane::testing
+{
+namespace
+{
+TEST_F (Face, MenusAndPresetListFromTheWorkspace)
+{
+    auto editor = open();
+    auto& ws = processor->workspace;
+
+    std::vector<std::pair<int, juce::String>> copies;
+    for (const auto& i : itemsOf (editor->registerMenu (1)))
+        copies.emplace_back (i.id, i.text);
+    EXPECT_EQ (copies, (std::vector<std::pair<int, juce::String>> { { 0, "Register B" }, { 1, "Copy to A" }, { 3, "Copy to C" }, { 4, "Copy to D" } }));
+
+    struct Case
+    {
+        int factory; // loaded before; -1: none
+        int kind, index, ticked;
+    };
+    for (const auto& c : { Case { 0, 1, -1, 1 }, Case { 2, 2, 1, 3 } })
+    {
+        ws.loadFactory (c.factory);
+        const auto in = editor->presetInput();
+        EXPECT_EQ (in.sections, std::vector<std::string> { "Solvane" });
+        ASSERT_EQ (in.factory.size(), 3u);
+        EXPECT_EQ (in.factory[0].second, "Octave cloud");
+        EXPECT_EQ (in.factory[2].second, "Under the cloud");
+        EXPECT_EQ (in.defaultName, "Default");
+        EXPECT_EQ (in.kind, c.kind);
+        EXPECT_EQ (in.index, c.index);
+        EXPECT_FALSE (in.modified);
+        int ticked = 0;
+        for (const auto& i : itemsOf (editor->presetMenu()))
+            if (i.ticked)
+                ticked = i.id;
+        EXPECT_EQ (ticked, c.ticked);
+    }
+
+    // After a preset load the tick shows an undo arrow labelled with the preset.
+    editor->tick();
+    const auto model = editor->compareModel();
+    EXPECT_TRUE (model.canUndo);
+    EXPECT_EQ (model.undoLabel, "Preset " + Workspace::factoryName (2));
+    EXPECT_EQ (model.active, 0);
 }
 } // namespace
 } // namespace solvane::testing
