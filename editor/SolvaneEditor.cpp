@@ -13,20 +13,6 @@ namespace ws = ui::winsize;
 
 namespace
 {
-// The chrome in the face's colours; the bar is clear so that the sky shows through it.
-tarnwick::appkit::chrome::ChromeTheme chromeTheme()
-{
-    tarnwick::appkit::chrome::ChromeTheme t;
-    t.background = juce::Colours::transparentBlack;
-    t.line = theme::line;
-    t.accent = theme::violet;
-    t.accent2 = theme::orange;
-    t.text = theme::text;
-    t.textDim = theme::textDim;
-    t.ink = juce::Colours::white;
-    return t;
-}
-
 double nowSeconds() { return juce::Time::getMillisecondCounterHiRes() / 1000.0; }
 
 // The header's backdrop: the bar, and the blister below it with a soft right shoulder.
@@ -78,6 +64,20 @@ void rowOf (std::initializer_list<juce::Component*> components, juce::Rectangle<
 }
 
 //==============================================================================
+// The chrome in the face's colours; the bar is clear so that the sky shows through it.
+tarnwick::appkit::chrome::ChromeTheme SolvaneEditor::headerTheme()
+{
+    tarnwick::appkit::chrome::ChromeTheme t;
+    t.background = juce::Colours::transparentBlack;
+    t.line = theme::line;
+    t.accent = theme::violet;
+    t.accent2 = theme::orange;
+    t.text = theme::text;
+    t.textDim = theme::textDim;
+    t.ink = juce::Colours::white;
+    return t;
+}
+
 SolvaneEditor::LoadRun::LoadRun (juce::Component* perfBadge, ui::PowerButton& powerButton)
     : perf (perfBadge),
       power (&powerButton)
@@ -150,7 +150,7 @@ SolvaneEditor::SolvaneEditor (SolvaneProcessor& p)
       workspace (&p.workspace),
       settings (p.settings->file.get()),
       header (
-          kCard, [] (juce::Graphics&, juce::Rectangle<float>, bool) {}, chromeTheme(), { 30.0f, 50.0f, false }, 4),
+          kCard, [] (juce::Graphics&, juce::Rectangle<float>, bool) {}, headerTheme(), { 30.0f, 50.0f, false }, 4),
       powerHandle (p.bypass),
       interval (handle ("interval"), ui::Knob::large, "Interval", 6),
       amount (handle ("amount"), ui::Knob::large, "Amount", 0),

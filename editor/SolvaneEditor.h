@@ -86,6 +86,9 @@ public:
     void showPresetMenu (juce::Component& at);
     void showRegisterMenu (int reg);
 
+    // The header's theme: the face's colours on a clear bar, so that the sky shows through.
+    static tarnwick::appkit::chrome::ChromeTheme headerTheme();
+
     // Canvas, knob and panel access for the face's tools and tests.
     juce::Component& canvasComponent() { return canvas; }
     std::array<ui::Knob*, 14> knobs();

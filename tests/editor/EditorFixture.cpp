@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-namespace solvane::testing
+namespace solvane::tests
 {
 namespace
 {
@@ -57,4 +57,4 @@ double EditorFixture::storedZoom()
     auto* file = processor->settings->file.get();
     return file != nullptr && file->containsKey ("zoom") ? file->getDoubleValue ("zoom") : -1.0;
 }
-} // namespace solvane::testing
+} // namespace solvane::tests

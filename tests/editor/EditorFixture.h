@@ -29,7 +29,7 @@ struct EditorProbe
     juce::Rectangle<int> onCanvas (juce::Component& c) { return e.canvas.getLocalArea (c.getParentComponent(), c.getBounds()); }
 };
 
-namespace testing
+namespace tests
 {
 juce::File scratchHome();
 
@@ -45,5 +45,5 @@ struct EditorFixture : ::testing::Test
 
     std::unique_ptr<SolvaneProcessor> processor = std::make_unique<SolvaneProcessor>();
 };
-} // namespace testing
+} // namespace tests
 } // namespace solvane

@@ -2,7 +2,7 @@
 // compare actions, the Setup menu and the keys.
 #include "EditorFixture.h"
 
-namespace solvane::testing
+namespace solvane::tests
 {
 namespace
 {
@@ -370,9 +370,9 @@ TEST_F (Face, PowerButtonTogglesBypassWithoutAGesture)
     EXPECT_FALSE (probe.power().on);
 }
 } // namespace
-} // namespace solvane::testing
+} // namespace solvane::tests
 
-namespace solvane::testing
+namespace solvane::tests
 {
 namespace
 {
@@ -418,4 +418,4 @@ TEST_F (Face, MenusAndPresetListFromTheWorkspace)
     EXPECT_EQ (model.active, 0);
 }
 } // namespace
-} // namespace solvane::testing
+} // namespace solvane::tests

@@ -4,8 +4,9 @@
 
 #include <map>
 
-namespace solvane::ui::startvars
+namespace solvane::tests
 {
+using namespace solvane::ui::startvars;
 namespace
 {
 TEST (StartWords, LeadingIntegers)
@@ -84,4 +85,4 @@ TEST (StartWords, OpenWordsAreExact)
         EXPECT_EQ (openWord (text), word) << text;
 }
 } // namespace
-} // namespace solvane::ui::startvars
+} // namespace solvane::tests

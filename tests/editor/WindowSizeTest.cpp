@@ -7,6 +7,11 @@
 namespace solvane::ui::winsize
 {
 std::ostream& operator<< (std::ostream& o, const Size& s) { return o << s.width << " x " << s.height; }
+} // namespace solvane::ui::winsize
+
+namespace solvane::tests
+{
+using namespace solvane::ui::winsize;
 
 namespace
 {
@@ -141,4 +146,4 @@ TEST (WindowSize, CanvasOfAWindow)
     }
 }
 } // namespace
-} // namespace solvane::ui::winsize
+} // namespace solvane::tests

@@ -3,6 +3,7 @@
 #include "appkit/IconButton.h"
 #include "appkit/ProductHeader.h"
 #include "editor/FaceButtons.h"
+#include "editor/SolvaneEditor.h"
 #include "editor/Theme.h"
 #include "update/Card.h"
 
@@ -15,19 +16,7 @@ namespace
 namespace theme = solvane::theme;
 using namespace tarnwick::appkit;
 
-// The editor's header theme: the sky shows through a transparent bar.
-chrome::ChromeTheme faceTheme()
-{
-    chrome::ChromeTheme t;
-    t.background = juce::Colours::transparentBlack;
-    t.line = theme::line;
-    t.accent = theme::violet;
-    t.accent2 = theme::orange;
-    t.text = theme::text;
-    t.textDim = theme::textDim;
-    t.ink = juce::Colours::white;
-    return t;
-}
+chrome::ChromeTheme faceTheme() { return solvane::SolvaneEditor::headerTheme(); }
 
 presetmenu::Input presets (const char* current, int kind, int index, bool modified)
 {
