@@ -2,33 +2,8 @@
 
 #include "processor/Settings.h"
 
-#include <cstdlib>
-#include <filesystem>
-
 namespace solvane::tests
 {
-namespace
-{
-juce::File makeHome()
-{
-    char pattern[] = "/tmp/solvane-editor-tests-XXXXXX";
-    const char* dir = mkdtemp (pattern);
-    const juce::File home (dir != nullptr ? dir : "/tmp/solvane-editor-tests");
-    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-    setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
-    std::atexit ([]
-                 {
-        std::error_code ignored;
-        std::filesystem::remove_all (std::getenv ("HOME"), ignored); });
-    return home;
-}
-
-// Set before main runs, ahead of anything that looks at the home folder.
-const juce::File homeDir = makeHome();
-} // namespace
-
-juce::File scratchHome() { return homeDir; }
-
 // Every test starts without stored keys (the settings stay in memory between processors).
 EditorFixture::EditorFixture()
 {

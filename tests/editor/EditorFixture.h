@@ -1,6 +1,6 @@
 #pragma once
-// A processor and its face for tests, under a scratch home folder, so that the stored zoom
-// lives in a settings file of the test's own.
+// A processor and its face for tests; the test program's own home folder holds the settings
+// file with the stored zoom.
 #include "Fixtures.h"
 
 #include "editor/SolvaneEditor.h"
@@ -31,8 +31,6 @@ struct EditorProbe
 
 namespace tests
 {
-juce::File scratchHome();
-
 struct EditorFixture : ::testing::Test
 {
     EditorFixture();

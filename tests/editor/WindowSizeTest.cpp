@@ -1,5 +1,3 @@
-#include "appkit/GuiEnvironment.h"
-
 #include "editor/WindowSize.h"
 
 #include <gtest/gtest.h>

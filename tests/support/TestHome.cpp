@@ -13,6 +13,8 @@ std::string makeHome()
     const char* dir = mkdtemp (pattern);
     std::string path = dir != nullptr ? dir : "/tmp/solvane-tests";
     setenv ("HOME", path.c_str(), 1);
+    // JUCE looks for the settings folder here first.
+    setenv ("XDG_CONFIG_HOME", (path + "/.config").c_str(), 1);
     std::atexit ([]
                  {
         std::error_code ignored;
