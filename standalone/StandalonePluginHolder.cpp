@@ -105,21 +105,18 @@ void StandalonePluginHolder::adoptPlugin (std::unique_ptr<AudioProcessor> made)
     processorHasPotentialFeedbackLoop = getNumInputChannels() > 0 && getNumOutputChannels() > 0;
 }
 
-int StandalonePluginHolder::getNumInputChannels() const
+int StandalonePluginHolder::mainChannels (bool isInput) const
 {
     if (processor == nullptr)
         return 0;
-    return channelConfiguration.isEmpty() ? processor->getMainBusNumInputChannels()
-                                          : channelConfiguration.getReference (0).numIns;
+    if (channelConfiguration.isEmpty())
+        return isInput ? processor->getMainBusNumInputChannels() : processor->getMainBusNumOutputChannels();
+    const auto& first = channelConfiguration.getReference (0);
+    return isInput ? first.numIns : first.numOuts;
 }
 
-int StandalonePluginHolder::getNumOutputChannels() const
-{
-    if (processor == nullptr)
-        return 0;
-    return channelConfiguration.isEmpty() ? processor->getMainBusNumOutputChannels()
-                                          : channelConfiguration.getReference (0).numOuts;
-}
+int StandalonePluginHolder::getNumInputChannels() const { return mainChannels (true); }
+int StandalonePluginHolder::getNumOutputChannels() const { return mainChannels (false); }
 
 void StandalonePluginHolder::valueChanged (Value& value)
 {
@@ -271,21 +268,19 @@ void StandalonePluginHolder::showAudioSettingsDialog()
     if (! hasScreen())
         return;
 
-    int maxInputs = 0, maxOutputs = 0;
-
-    if (! channelConfiguration.isEmpty())
+    // The most channels the dialog offers on a side: the main bus's default layout, else the
+    // first channel configuration.
+    const auto mostChannels = [this] (bool isInput)
     {
-        maxInputs = jmax (0, (int) channelConfiguration.getReference (0).numIns);
-        maxOutputs = jmax (0, (int) channelConfiguration.getReference (0).numOuts);
-    }
-
-    if (processor != nullptr)
-    {
-        if (auto* bus = processor->getBus (true, 0))
-            maxInputs = jmax (0, bus->getDefaultLayout().size());
-        if (auto* bus = processor->getBus (false, 0))
-            maxOutputs = jmax (0, bus->getDefaultLayout().size());
-    }
+        if (processor != nullptr)
+            if (auto* bus = processor->getBus (isInput, 0))
+                return jmax (0, bus->getDefaultLayout().size());
+        if (channelConfiguration.isEmpty())
+            return 0;
+        const auto& first = channelConfiguration.getReference (0);
+        return jmax (0, (int) (isInput ? first.numIns : first.numOuts));
+    };
+    const int maxInputs = mostChannels (true), maxOutputs = mostChannels (false);
 
     auto content = std::make_unique<SettingsComponent> (*this, deviceManager, maxInputs, maxOutputs);
     content->setSize (500, 550);
@@ -332,47 +327,46 @@ String patternsFor (const String& suffix)
 }
 } // namespace
 
+void StandalonePluginHolder::chooseStateFile (const String& title, int flags, const String& fileSuffix,
+                                              std::function<void (const File&)> use)
+{
+    stateFileChooser = std::make_unique<FileChooser> (title, getLastFile(), patternsFor (fileSuffix));
+    stateFileChooser->launchAsync (flags | FileBrowserComponent::canSelectFiles,
+                                   [this, use = std::move (use)] (const FileChooser& chooser)
+                                   {
+                                       const auto file = chooser.getResult();
+                                       if (file == File())
+                                           return;
+                                       setLastFile (chooser);
+                                       use (file);
+                                   });
+}
+
 void StandalonePluginHolder::askUserToSaveState (const String& fileSuffix)
 {
-    stateFileChooser = std::make_unique<FileChooser> (TRANS ("Save current state"), getLastFile(),
-                                                      patternsFor (fileSuffix));
-    const int flags = FileBrowserComponent::saveMode | FileBrowserComponent::canSelectFiles
-                      | FileBrowserComponent::warnAboutOverwriting;
+    chooseStateFile (TRANS ("Save current state"),
+                     FileBrowserComponent::saveMode | FileBrowserComponent::warnAboutOverwriting, fileSuffix,
+                     [this] (const File& file)
+                     {
+                         MemoryBlock data;
+                         if (processor != nullptr)
+                             processor->getStateInformation (data);
 
-    stateFileChooser->launchAsync (flags, [this] (const FileChooser& chooser)
-                                   {
-        const auto file = chooser.getResult();
-
-        if (file == File())
-            return;
-
-        setLastFile (chooser);
-
-        MemoryBlock data;
-        if (processor != nullptr)
-            processor->getStateInformation (data);
-
-        if (processor == nullptr || ! file.replaceWithData (data.getData(), data.getSize()))
-            messageBox.showWarning (TRANS ("Error whilst saving"), TRANS ("Couldn't write to the specified file!")); });
+                         if (processor == nullptr || ! file.replaceWithData (data.getData(), data.getSize()))
+                             messageBox.showWarning (TRANS ("Error whilst saving"),
+                                                     TRANS ("Couldn't write to the specified file!"));
+                     });
 }
 
 void StandalonePluginHolder::askUserToLoadState (const String& fileSuffix)
 {
-    stateFileChooser = std::make_unique<FileChooser> (TRANS ("Load a saved state"), getLastFile(),
-                                                      patternsFor (fileSuffix));
-    const int flags = FileBrowserComponent::openMode | FileBrowserComponent::canSelectFiles;
-
-    stateFileChooser->launchAsync (flags, [this] (const FileChooser& chooser)
-                                   {
-        const auto file = chooser.getResult();
-
-        if (file == File())
-            return;
-
-        setLastFile (chooser);
-
-        if (! loadStateFile (file))
-            messageBox.showWarning (TRANS ("Error whilst loading"), TRANS ("Couldn't read from the specified file!")); });
+    chooseStateFile (TRANS ("Load a saved state"), FileBrowserComponent::openMode, fileSuffix,
+                     [this] (const File& file)
+                     {
+                         if (! loadStateFile (file))
+                             messageBox.showWarning (TRANS ("Error whilst loading"),
+                                                     TRANS ("Couldn't read from the specified file!"));
+                     });
 }
 
 bool StandalonePluginHolder::loadStateFile (const File& file)

@@ -9,6 +9,7 @@
 #include "standalone/MessageBoxSlot.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace juce
@@ -129,6 +130,11 @@ protected:
 
 private:
     void init (bool enableAudioInput, const String& preferredDefaultDeviceName);
+    // The main bus's channels on one side, or the first channel configuration's.
+    int mainChannels (bool isInput) const;
+    // Asks for a state file; a chosen one is remembered as the last one and handed to `use`.
+    void chooseStateFile (const String& title, int flags, const String& fileSuffix,
+                          std::function<void (const File&)> use);
     void valueChanged (Value& value) override;
     void timerCallback() override;
 
