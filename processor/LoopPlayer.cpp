@@ -1,6 +1,6 @@
 #include "processor/LoopPlayer.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "processor/WholeAudioFile.h"
 
 #include <cmath>
 
@@ -27,23 +27,13 @@ juce::Array<juce::File> LoopPlayer::find (const juce::Array<juce::File>& folders
 
 bool LoopPlayer::load (const juce::File& file)
 {
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-    if (reader == nullptr)
-        return false;
-
     // One sample cannot be interpolated towards a neighbour.
-    const auto length = reader->lengthInSamples;
-    if (length < 2 || length > kMaxLength || reader->numChannels < 1)
+    WholeAudioFile loaded;
+    if (readWholeAudioFile (file, 2, 2, kMaxLength, loaded) != AudioFileRead::kRead)
         return false;
+    auto& fresh = loaded.samples;
 
-    const int channels = juce::jmin ((int) reader->numChannels, 2);
-    juce::AudioBuffer<float> fresh (channels, (int) length);
-    if (! reader->read (fresh.getArrayOfWritePointers(), channels, 0, (int) length))
-        return false;
-
-    const double rate = reader->sampleRate > 0.0 ? reader->sampleRate : 48000.0;
+    const double rate = loaded.sampleRate > 0.0 ? loaded.sampleRate : 48000.0;
     {
         const juce::SpinLock::ScopedLockType held (lock);
         std::swap (buffer, fresh);

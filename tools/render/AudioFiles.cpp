@@ -1,6 +1,7 @@
 #include "tools/render/AudioFiles.h"
 
 #include <cmath>
+#include <limits>
 
 namespace solvane::render
 {
@@ -11,28 +12,16 @@ bool readAudio (const juce::File& file, LoadedAudio& loaded, juce::String& error
         error = "no such file: " + file.getFullPathName();
         return false;
     }
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-    if (reader == nullptr)
+    using Read = tarnwick::appkit::AudioFileRead;
+    switch (tarnwick::appkit::readWholeAudioFile (file, std::numeric_limits<int>::max(), 1,
+                                                  std::numeric_limits<int>::max(), loaded))
     {
-        error = "not an audio file this tool reads: " + file.getFullPathName();
-        return false;
+        case Read::kRead: return true;
+        case Read::kNotAudio: error = "not an audio file this tool reads: " + file.getFullPathName(); break;
+        case Read::kBadLength: error = "empty or too long: " + file.getFullPathName(); break;
+        case Read::kFailed: error = "could not read " + file.getFullPathName(); break;
     }
-    const auto length = reader->lengthInSamples;
-    if (length <= 0 || reader->numChannels == 0 || length > std::numeric_limits<int>::max())
-    {
-        error = "empty or too long: " + file.getFullPathName();
-        return false;
-    }
-    loaded.sampleRate = reader->sampleRate;
-    loaded.samples.setSize ((int) reader->numChannels, (int) length);
-    if (! reader->read (&loaded.samples, 0, (int) length, 0, true, true))
-    {
-        error = "could not read " + file.getFullPathName();
-        return false;
-    }
-    return true;
+    return false;
 }
 
 juce::AudioBuffer<float> resample (const juce::AudioBuffer<float>& in, double fromRate, double toRate)

@@ -2,15 +2,13 @@
 
 // Reading audio files (any format JUCE reads) and writing WAV files for the render tool.
 
+#include "processor/WholeAudioFile.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 namespace solvane::render
 {
-struct LoadedAudio
-{
-    juce::AudioBuffer<float> samples;
-    double sampleRate = 0.0;
-};
+using LoadedAudio = tarnwick::appkit::WholeAudioFile;
 
 // False with a message when the file is missing, unreadable or empty.
 bool readAudio (const juce::File& file, LoadedAudio& loaded, juce::String& error);
