@@ -12,6 +12,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -594,6 +595,38 @@ TEST_F (DamagedSettings, AreKeptAsABackup)
             said += line.contains ("Solvane.settings.unreadable") ? 1 : 0;
         EXPECT_EQ (said, 1) << errors.loadFileAsString();
     }
+}
+
+// A saved state whose values are no numbers lands with defaults: the program plays, quits on
+// SIGTERM and saves finite values.
+TEST_F (DamagedSettings, NonFiniteValuesInTheSavedStateLandAsDefaults)
+{
+    ScratchHome home;
+    const auto seed = seedState();
+    auto xml = juce::AudioProcessor::getXmlFromBinary (seed.getData(), (int) seed.getSize());
+    ASSERT_NE (xml, nullptr);
+    // Every "value" of every parameter anywhere in the tree.
+    int changed = 0;
+    std::function<void (juce::XmlElement&)> spoil = [&] (juce::XmlElement& node)
+    {
+        if (node.hasTagName ("PARAM"))
+            node.setAttribute ("value", changed++ % 2 == 0 ? "nan" : "inf");
+        for (auto* child : node.getChildIterator())
+            spoil (*child);
+    };
+    spoil (*xml);
+    ASSERT_GT (changed, 10);
+    juce::MemoryBlock spoilt;
+    juce::AudioProcessor::copyXmlToBinary (*xml, spoilt);
+    writeStartSettings (home, spoilt);
+
+    playAndQuit (home, false, SIGTERM);
+    if (HasFatalFailure())
+        return;
+    const auto saved = readSaved (home);
+    ASSERT_TRUE (saved.found);
+    const auto text = juce::String::fromUTF8 (static_cast<const char*> (saved.filterState.getData()), (int) saved.filterState.getSize());
+    EXPECT_FALSE (text.containsIgnoreCase ("nan") || text.containsIgnoreCase ("inf")) << text;
 }
 
 INSTANTIATE_TEST_SUITE_P (Display, ProgramRuns, testing::Values (false, true),

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iostream>
+#include <sstream>
+
 namespace solvane::tests
 {
 namespace
@@ -46,18 +50,34 @@ TEST_F (HolderState, ReloadKeepsTheStateForAbsentBrokenEmptyOrOversizedText)
     {
         const char* name;
         juce::String text;
+        int linesOnStandardError;
     };
     const juce::String oversized = juce::String (juce::state_blob::kMaxBytes + 1) + "."
                                    + juce::String::repeatedString ("A", 8);
-    const std::vector<Case> cases { { "absent", {} }, { "not Base64", "hello" }, { "empty", "0." }, { "oversized", oversized } };
+    const std::vector<Case> cases {
+        { "absent", {}, 0 },
+        { "not Base64", "hello", 0 },
+        { "empty", "0.", 0 },
+        { "size -1", "-1.AAAA", 0 },
+        // Refused at start with a line on standard error, not a dialog about a file the user
+        // never picked.
+        { "oversized", oversized, 1 },
+        { "size 2^31 - 1", "2147483647.AAAA", 1 },
+    };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         probe.state = pattern (20, 5);
         settings.setValue ("filterState", c.text);
+        std::ostringstream said;
+        auto* was = std::cerr.rdbuf (said.rdbuf());
         holder.reloadPluginState();
+        std::cerr.rdbuf (was);
+        const auto text = said.str();
         EXPECT_EQ (probe.state, pattern (20, 5));
+        EXPECT_EQ (std::count (text.begin(), text.end(), '\n'), c.linesOnStandardError) << text;
+        EXPECT_FALSE (holder.messageBox.isShowing());
     }
 }
 
