@@ -39,8 +39,7 @@ Result runOnce (const Setup& setup, int block, const std::vector<float>& inL, co
 {
     static Solvane engine;
     engine.prepare (kRate);
-    engine.snap = true;
-    engine.setKnobs (setup.knobs, setup.decay, setup.own);
+    engine.setKnobs (setup.knobs, setup.decay, setup.own, true);
     engine.reset();
 
     std::vector<float> outL (block), outR (block);

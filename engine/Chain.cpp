@@ -42,7 +42,7 @@ void Chain::prepare (double rate, int block)
 
     frozen = false;
     engineGain = 1.0f;
-    engineRamp = Steady;
+    engineRamp = Ramp::Steady;
     rampCountdown = 0;
     last = Readings {};
 }
@@ -90,13 +90,8 @@ void Chain::apply (const ChainParams& p, bool snap)
                                || p.bloom != applied.bloom || p.density != applied.density || p.mod != applied.mod
                                || p.lowcut != applied.lowcut || p.voiceB != applied.voiceB
                                || p.voiceBLevel != applied.voiceBLevel;
-    if (snap)
-    {
-        engine.snap = true;
-        engine.setKnobs (knobs, p.decay, own);
-    }
-    else if (engineChanged)
-        engine.setKnobs (knobs, p.decay, own);
+    if (snap || engineChanged)
+        engine.setKnobs (knobs, p.decay, own, snap);
 
     const double r = std::clamp (static_cast<double> (p.mix) / 100.0, 0.0, 1.0);
     dry.target = static_cast<float> (r <= 0.5 ? 1.0 : (1.0 - r) / r);
@@ -127,14 +122,14 @@ void Chain::press (bool on)
         freeze.hold();
         // The live engine fades out from where it is and restarts from silence,
         // so what is played while frozen rings over the held cloud.
-        engineRamp = Closing;
+        engineRamp = Ramp::Closing;
         rampCountdown = std::max (1, static_cast<int> (std::lroundf (static_cast<float> (freeze.sizes().fadeLength) * engineGain)));
     }
     else
     {
         freeze.release();
-        if (engineRamp == Closing)
-            engineRamp = Opening; // not reset yet: fades back in from where it was
+        if (engineRamp == Ramp::Closing)
+            engineRamp = Ramp::Opening; // not reset yet: fades back in from where it was
     }
 }
 
@@ -154,7 +149,7 @@ void Chain::process (const ChainParams& params, float* left, float* right, int n
     for (int done = 0; done < n;)
     {
         int len = std::min (n - done, maxBlock);
-        if (engineRamp == Closing)
+        if (engineRamp == Ramp::Closing)
             len = std::min (len, rampCountdown); // the engine is reset exactly when its fade ends
         runSubBlock (left + done, right != nullptr ? right + done : nullptr, len, sums);
         done += len;
@@ -191,16 +186,17 @@ void Chain::runSubBlock (float* left, float* right, int n, Sums& sums)
     duckWet (n, sums);
     mix (left, right, n);
 
-    if (engineRamp == Closing && rampCountdown == 0)
+    if (engineRamp == Ramp::Closing && rampCountdown == 0)
     {
         engine.reset();
         engineGain = 1.0f;
-        engineRamp = Steady;
+        engineRamp = Ramp::Steady;
     }
 
-    sums.input += square (engine.inputRms) * n;
-    sums.feedback += square (engine.feedbackRms) * n;
-    sums.voiceB += square (engine.voiceBRms) * n;
+    const engines::Solvane::Levels& levels = engine.levels();
+    sums.input += square (levels.inputRms) * n;
+    sums.feedback += square (levels.feedbackRms) * n;
+    sums.voiceB += square (levels.voiceBRms) * n;
 }
 
 void Chain::rampLive (int n)
@@ -208,7 +204,7 @@ void Chain::rampLive (int n)
     float* eL = engineOutL.data();
     float* eR = engineOutR.data();
     const int fadeLength = freeze.sizes().fadeLength;
-    if (engineRamp == Closing)
+    if (engineRamp == Ramp::Closing)
     {
         for (int i = 0; i < n; ++i)
         {
@@ -218,16 +214,16 @@ void Chain::rampLive (int n)
             eR[i] *= engineGain;
         }
     }
-    else if (engineRamp == Opening)
+    else if (engineRamp == Ramp::Opening)
     {
         const float rise = 1.0f / static_cast<float> (fadeLength);
-        for (int i = 0; i < n && engineRamp == Opening; ++i)
+        for (int i = 0; i < n && engineRamp == Ramp::Opening; ++i)
         {
             engineGain += rise;
             if (engineGain >= 1.0f)
             {
                 engineGain = 1.0f;
-                engineRamp = Steady;
+                engineRamp = Ramp::Steady;
             }
             eL[i] *= engineGain;
             eR[i] *= engineGain;

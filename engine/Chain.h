@@ -24,7 +24,7 @@ public:
     using FreezeVoice = solvane::FreezeVoice;
 
     // The live engine's gain ramp around a freeze.
-    enum Ramp : int
+    enum class Ramp : int
     {
         Steady = 0,
         Closing = 1,
@@ -102,7 +102,7 @@ private:
     FreezeGrains freeze;
     bool frozen = false;
     float engineGain = 1.0f;
-    Ramp engineRamp = Steady;
+    Ramp engineRamp = Ramp::Steady;
     int rampCountdown = 0;
     DuckDetector duck;
     Smoothed duckAmount { 0.0f, 0.0f };

@@ -56,7 +56,7 @@ void FreezeGrains::reset()
         v.pos[0] = v.pos[1] = 0;
         v.level = 0.0f;
         v.step = 0.0f;
-        v.state = FreezeVoice::Idle;
+        v.state = FreezeVoice::State::Idle;
     }
     rng = kSeed;
 }
@@ -93,9 +93,9 @@ int FreezeGrains::randomOffset()
 void FreezeGrains::hold()
 {
     FreezeVoice& old = voices[current];
-    if (old.state != FreezeVoice::Idle)
+    if (old.state != FreezeVoice::State::Idle)
     {
-        old.state = FreezeVoice::FadeOut;
+        old.state = FreezeVoice::State::FadeOut;
         old.step = old.level / static_cast<float> (size.fadeLength);
     }
 
@@ -110,14 +110,14 @@ void FreezeGrains::hold()
     v.pos[0] = 0;
     v.pos[1] = size.grainLength / 2;
     v.level = 0.0f;
-    v.state = FreezeVoice::FadeIn;
+    v.state = FreezeVoice::State::FadeIn;
 }
 
 void FreezeGrains::release()
 {
     FreezeVoice& v = voices[current];
-    if (v.state == FreezeVoice::FadeIn || v.state == FreezeVoice::Hold)
-        v.state = FreezeVoice::Release;
+    if (v.state == FreezeVoice::State::FadeIn || v.state == FreezeVoice::State::Hold)
+        v.state = FreezeVoice::State::Release;
 }
 
 double FreezeGrains::addInto (float* left, float* right, int n)
@@ -136,32 +136,32 @@ double FreezeGrains::addInto (float* left, float* right, int n)
         {
             switch (v.state)
             {
-                case FreezeVoice::Idle:
+                case FreezeVoice::State::Idle:
                     continue;
-                case FreezeVoice::FadeIn:
+                case FreezeVoice::State::FadeIn:
                     v.level += fadeStep;
                     if (v.level >= 1.0f)
                     {
                         v.level = 1.0f;
-                        v.state = FreezeVoice::Hold;
+                        v.state = FreezeVoice::State::Hold;
                     }
                     break;
-                case FreezeVoice::Hold:
+                case FreezeVoice::State::Hold:
                     break;
-                case FreezeVoice::Release:
+                case FreezeVoice::State::Release:
                     v.level *= freezeDecay;
                     if (v.level < kSilentLevel)
                     {
                         v.level = 0.0f;
-                        v.state = FreezeVoice::Idle;
+                        v.state = FreezeVoice::State::Idle;
                     }
                     break;
-                case FreezeVoice::FadeOut:
+                case FreezeVoice::State::FadeOut:
                     v.level -= v.step;
                     if (v.level <= 0.0f)
                     {
                         v.level = 0.0f;
-                        v.state = FreezeVoice::Idle;
+                        v.state = FreezeVoice::State::Idle;
                     }
                     break;
             }

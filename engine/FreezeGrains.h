@@ -12,7 +12,7 @@ namespace tarnwick::space::solvane
 // half-overlapping windowed grains from random places inside it.
 struct FreezeVoice
 {
-    enum State : int
+    enum class State : int
     {
         Idle = 0,
         FadeIn = 1,
@@ -26,7 +26,7 @@ struct FreezeVoice
     int pos[2] = { 0, 0 };          // each reader's place inside its grain
     float level = 0.0f;             // 0..1
     float step = 0.0f;              // per-sample fall of a fade-out
-    State state = Idle;
+    State state = State::Idle;
 };
 
 // The freeze: a ring that keeps the last 1.2 s of the cloud and two voices
@@ -64,7 +64,7 @@ public:
     void release();
 
     // True when either voice sounds.
-    bool sounding() const { return voices[0].state != FreezeVoice::Idle || voices[1].state != FreezeVoice::Idle; }
+    bool sounding() const { return voices[0].state != FreezeVoice::State::Idle || voices[1].state != FreezeVoice::State::Idle; }
 
     // Adds n samples of both voices' grains into left and right and returns
     // the sum of the grains' squares over both sides.

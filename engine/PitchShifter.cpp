@@ -72,7 +72,52 @@ inline float cleanOutput (float y)
     return std::fabs (static_cast<double> (y)) < space::engines::kTiny ? 0.0f : y;
 }
 
+// One sample's move of the read delays: both by v, within 4..top; a running fade
+// advances. (On scalars, so that a loop can keep them in registers.)
+inline void moveDelays (double v, double top, double& readDelay, double& oldDelay, bool& fading, int& fadePos,
+                        int fadeLength)
+{
+    readDelay = std::clamp (readDelay + v, 4.0, top);
+    if (fading)
+    {
+        oldDelay = std::clamp (oldDelay + v, 4.0, top);
+        if (++fadePos >= fadeLength)
+            fading = false;
+    }
+}
+
+// The output from a line of write count wc: the read at readDelay, crossfaded from the
+// read at oldDelay while a fade runs.
+inline float readOut (const float* line, uint32_t mask, uint32_t wc, double readDelay, double oldDelay, bool fading,
+                      int fadePos, int fadeLength)
+{
+    const float y = readLine (line, mask, wc, readDelay);
+    if (! fading)
+        return cleanOutput (y);
+    const float s = fadeWeight (fadePos, fadeLength);
+    return cleanOutput (readLine (line, mask, wc, oldDelay) * (1.0f - s) + y * s);
+}
+
 } // namespace
+
+inline void PitchShifter::ReadHead::move (double v, double top)
+{
+    moveDelays (v, top, readDelay, oldDelay, fading, fadePos, fadeLength);
+}
+
+void PitchShifter::ReadHead::fadeTo (double delay, int length)
+{
+    oldDelay = readDelay;
+    readDelay = delay;
+    fading = true;
+    fadePos = 0;
+    fadeLength = length;
+}
+
+inline float PitchShifter::ReadHead::read (const float* line, uint32_t mask, uint32_t wc) const
+{
+    return readOut (line, mask, wc, readDelay, oldDelay, fading, fadePos, fadeLength);
+}
 
 bool PitchShifter::prepare (double rate, int blockSize, int numChannels)
 {
@@ -116,18 +161,24 @@ bool PitchShifter::prepare (double rate, int blockSize, int numChannels)
     return true;
 }
 
+PitchShifter::Snapshot PitchShifter::snapshot() const
+{
+    return { window, span, decim, coarseLen, lead, fineStep, fineLen, glideLength, home, maxDelay,
+             buffer[0].size(), writeCount, clean, targetSemitones, semitones, ratio, glideCount,
+             head.readDelay, head.oldDelay, head.fading, head.fadePos, head.fadeLength,
+             static_cast<int> (searchState) };
+}
+
 void PitchShifter::clearState()
 {
     for (bool& d : dirty)
         d = false;
     writeCount = 0;
-    readDelay = oldDelay = home;
-    fading = false;
-    fadePos = 0;
-    fadeLength = 1;
+    head = ReadHead {};
+    head.readDelay = head.oldDelay = home;
     glideCount = 0;
     running = false;
-    searchState = 0;
+    searchState = Search::kIdle;
     coarseCachedCount = 0;
     coarseRunChannels = 0;
 }
@@ -216,17 +267,8 @@ bool PitchShifter::process (float* const* data, int numChannels, int n)
 
         step (k);
 
-        if (fading)
-        {
-            const float s = fadeWeight (fadePos, fadeLength);
-            for (int c = 0; c < k; ++c)
-                data[c][i] = cleanOutput (readAt (c, oldDelay) * (1.0f - s) + readAt (c, readDelay) * s);
-        }
-        else
-        {
-            for (int c = 0; c < k; ++c)
-                data[c][i] = cleanOutput (readAt (c, readDelay));
-        }
+        for (int c = 0; c < k; ++c)
+            data[c][i] = head.read (buffer[c].data(), buffer[c].mask(), writeCount);
         ++writeCount;
         ++i;
     }
@@ -243,7 +285,7 @@ int PitchShifter::runSteady (float* const* data, int k, int from, int n)
     if (k != 1 || glideCount != 0)
         return from;
     const double v = shift;
-    if (v == 0.0 ? (fading || readDelay != home) : (searchState != 0 && (searchState != 4 || upward != (v < 0.0))))
+    if (v == 0.0 ? (head.fading || head.readDelay != home) : (searchState != Search::kIdle && (searchState != Search::kDone || upward != (v < 0.0))))
         return from;
 
     float* io = data[0];
@@ -255,7 +297,7 @@ int PitchShifter::runSteady (float* const* data, int k, int from, int n)
     if (v == 0.0)
     {
         // At home: a plain delay of home samples.
-        searchState = 0;
+        searchState = Search::kIdle;
         const uint32_t h = static_cast<uint32_t> (home);
         for (; i < n; ++i, ++wc)
         {
@@ -268,23 +310,17 @@ int PitchShifter::runSteady (float* const* data, int k, int from, int n)
 
     const double top = maxDelay;
     const double downTop = window + 4;
-    const bool idle = searchState == 0;
-    double rd = readDelay, od = oldDelay;
-    bool fade = fading;
-    int fp = fadePos;
-    const int fl = fadeLength;
+    const bool idle = searchState == Search::kIdle;
+    double rd = head.readDelay, od = head.oldDelay;
+    bool fade = head.fading;
+    int fp = head.fadePos;
+    const int fl = head.fadeLength;
     for (; i < n; ++i, ++wc)
     {
-        const double nextRd = std::clamp (rd + v, 4.0, top);
-        double nextOd = od;
+        double nextRd = rd, nextOd = od;
         bool nextFade = fade;
         int nextFp = fp;
-        if (fade)
-        {
-            nextOd = std::clamp (od + v, 4.0, top);
-            if (++nextFp >= fl)
-                nextFade = false;
-        }
+        moveDelays (v, top, nextRd, nextOd, nextFade, nextFp, fl);
         const double room = v > 0.0 ? downTop - nextRd : nextRd - upwardFloor;
         if ((idle && room <= startRoom) || (! nextFade && room <= 0.0))
             break;
@@ -292,27 +328,15 @@ int PitchShifter::runSteady (float* const* data, int k, int from, int n)
         od = nextOd;
         fade = nextFade;
         fp = nextFp;
-
         b[wc & m] = cleanInput (io[i]);
-        float y = readLine (b, m, wc, rd);
-        if (fade)
-        {
-            const float s = fadeWeight (fp, fl);
-            y = readLine (b, m, wc, od) * (1.0f - s) + y * s;
-        }
-        io[i] = cleanOutput (y);
+        io[i] = readOut (b, m, wc, rd, od, fade, fp, fl);
     }
-    readDelay = rd;
-    oldDelay = od;
-    fading = fade;
-    fadePos = fp;
+    head.readDelay = rd;
+    head.oldDelay = od;
+    head.fading = fade;
+    head.fadePos = fp;
     writeCount = wc;
     return i;
-}
-
-inline float PitchShifter::readAt (int c, double delay) const
-{
-    return readLine (buffer[c].data(), buffer[c].mask(), writeCount, delay);
 }
 
 // Once per sample, before the read: glide, move the delays, search and splice.
@@ -326,46 +350,33 @@ inline void PitchShifter::step (int k)
     }
 
     const double v = shift;
-    const double top = maxDelay;
-    readDelay = std::clamp (readDelay + v, 4.0, top);
-    if (fading)
-    {
-        oldDelay = std::clamp (oldDelay + v, 4.0, top);
-        if (++fadePos >= fadeLength)
-            fading = false;
-    }
-    const bool busy = fading;
+    head.move (v, maxDelay);
+    const bool busy = head.fading;
 
     if (v == 0.0)
     {
         // No shift: glide back to the home delay.
-        searchState = 0;
-        if (glideCount == 0 && ! fading && readDelay != home)
-        {
-            oldDelay = readDelay;
-            readDelay = home;
-            fading = true;
-            fadePos = 0;
-            fadeLength = std::max (1, static_cast<int> (window * 0.5));
-        }
+        searchState = Search::kIdle;
+        if (glideCount == 0 && ! head.fading && head.readDelay != home)
+            head.fadeTo (home, std::max (1, static_cast<int> (window * 0.5)));
         return;
     }
 
-    if (searchState != 0 && upward != (v < 0.0))
-        searchState = 0;
+    if (searchState != Search::kIdle && upward != (v < 0.0))
+        searchState = Search::kIdle;
 
-    const double room = v > 0.0 ? (window + 4) - readDelay : readDelay - upwardFloor;
+    const double room = v > 0.0 ? (window + 4) - head.readDelay : head.readDelay - upwardFloor;
 
-    if (searchState == 0)
+    if (searchState == Search::kIdle)
     {
         if (room <= startRoom)
         {
             startSearch();
-            if (searchState != 4)
+            if (searchState != Search::kDone)
                 runSearch (k);
         }
     }
-    else if (searchState != 4)
+    else if (searchState != Search::kDone)
         runSearch (k);
 
     if (! busy && room <= 0.0)
@@ -375,12 +386,12 @@ inline void PitchShifter::step (int k)
 void PitchShifter::startSearch()
 {
     const double v = shift;
-    searchState = 1;
+    searchState = Search::kCoarse;
     upward = v < 0.0;
     stepsDone = 0;
     workDone = 0;
-    anchor = writeCount - static_cast<uint32_t> (ceilDelay (readDelay));
-    range = std::min (window, static_cast<int> (v < 0.0 ? maxDelay - readDelay : readDelay - 4.0));
+    anchor = writeCount - static_cast<uint32_t> (ceilDelay (head.readDelay));
+    range = std::min (window, static_cast<int> (v < 0.0 ? maxDelay - head.readDelay : head.readDelay - 4.0));
     coarseLo = std::max (1, std::min (range, window - span));
     best = range;
     coarseIndex = 0;
@@ -388,7 +399,7 @@ void PitchShifter::startSearch()
     coarseRunChannels = 0;
     if (range <= 0)
     {
-        searchState = 4;
+        searchState = Search::kDone;
         return;
     }
     coarseCount = (range - coarseLo) / decim + 1;
@@ -414,7 +425,7 @@ void PitchShifter::runSearch (int k)
         ++allowedQuot;
     }
     const int64_t allowed = std::min (budget, allowedQuot);
-    while (workDone < allowed && searchState != 4)
+    while (workDone < allowed && searchState != Search::kDone)
         workDone += searchItem (k);
 }
 
@@ -422,30 +433,26 @@ void PitchShifter::runSearch (int k)
 void PitchShifter::splice()
 {
     const double v = shift;
-    const double roomLeft = v > 0.0 ? readDelay - 4.0 : maxDelay - readDelay;
+    const double roomLeft = v > 0.0 ? head.readDelay - 4.0 : maxDelay - head.readDelay;
     const int hi = std::min (window, static_cast<int> (roomLeft));
     const int lo = std::max (1, std::min (hi, window - span));
-    const int candidate = searchState != 0 ? best : hi;
+    const int candidate = searchState != Search::kIdle ? best : hi;
     const int jump = candidate < lo ? lo : std::min (candidate, hi);
-    searchState = 0;
+    searchState = Search::kIdle;
     if (hi < 1)
         return;
 
-    double next = v < 0.0 ? readDelay + jump : readDelay - jump;
+    double next = v < 0.0 ? head.readDelay + jump : head.readDelay - jump;
     if (wholeShift)
         next = std::floor (next + 0.5);
-    oldDelay = readDelay;
-    readDelay = next;
-    fading = true;
-    fadePos = 0;
-    fadeLength = spliceFade;
+    head.fadeTo (next, spliceFade);
 }
 
 int PitchShifter::searchItem (int k)
 {
     switch (searchState)
     {
-        case 1:
+        case Search::kCoarse:
         {
             if (coarseRunChannels != k || coarseIndex < coarseCachedFrom
                 || coarseIndex >= coarseCachedFrom + coarseCachedCount)
@@ -461,7 +468,7 @@ int PitchShifter::searchItem (int k)
                 startFine();
             return coarseLen;
         }
-        case 2:
+        case Search::kFine:
         {
             if (! fineStarted)
             {
@@ -475,7 +482,7 @@ int PitchShifter::searchItem (int k)
             if (finePos > fineEnd)
             {
                 const bool canRefine = fineStep >= 2 && best - fineStep >= fineLo && best + fineStep <= fineHi;
-                searchState = canRefine ? 3 : 4;
+                searchState = canRefine ? Search::kRefine : Search::kDone;
                 refineStarted = false;
                 return 0;
             }
@@ -488,7 +495,7 @@ int PitchShifter::searchItem (int k)
             finePos += fineStep;
             return fineLen;
         }
-        case 3:
+        case Search::kRefine:
         {
             if (! refineStarted)
             {
@@ -503,7 +510,7 @@ int PitchShifter::searchItem (int k)
                 const double offset = std::clamp ((lowScore - hs) / (2.0 * c), -0.5, 0.5);
                 best = std::clamp (static_cast<int> (std::floor (best + fineStep * offset + 0.5)), fineLo, fineHi);
             }
-            searchState = 4;
+            searchState = Search::kDone;
             return fineLen;
         }
         default:
@@ -513,13 +520,13 @@ int PitchShifter::searchItem (int k)
 
 void PitchShifter::startFine()
 {
-    searchState = 2;
-    anchor = writeCount - static_cast<uint32_t> (ceilDelay (readDelay));
-    fineHi = std::min (window, static_cast<int> (upward ? maxDelay - readDelay : readDelay - 4.0));
+    searchState = Search::kFine;
+    anchor = writeCount - static_cast<uint32_t> (ceilDelay (head.readDelay));
+    fineHi = std::min (window, static_cast<int> (upward ? maxDelay - head.readDelay : head.readDelay - 4.0));
     fineLo = std::max (1, std::min (fineHi, window - span));
     if (fineHi < 1)
     {
-        searchState = 4;
+        searchState = Search::kDone;
         return;
     }
     // Keep the refinement's neighbours inside the limits where there is room.

@@ -40,6 +40,24 @@ public:
     // Back to silence at the home delay; the next process starts at the target.
     void reset();
 
+    // A read-only view of the state, for tests and inspection.
+    struct Snapshot
+    {
+        int window, span, decim, coarseLen, lead, fineStep, fineLen, glideLength, home, maxDelay;
+        uint32_t size; // of each channel's delay line
+        uint32_t writeCount;
+        bool clean;
+        float targetSemitones;
+        double semitones, ratio;
+        int glideCount;
+        double readDelay, oldDelay;
+        bool fading;
+        int fadePos, fadeLength;
+        int searchState; // 0 idle, 1 coarse, 2 fine, 3 refine, 4 done
+    };
+    Snapshot snapshot() const;
+
+private:
     // Sizes, in samples, fixed by prepare (W is window).
     int window = 0;      // W: 50 ms
     int span = 0;        // the smallest splice is W - span
@@ -70,14 +88,35 @@ public:
     double ratio = 1.0;
     int glideCount = 0;
 
-    double readDelay = 0.0;
-    double oldDelay = 0.0; // the read delay being faded out
-    bool fading = false;
-    int fadePos = 0;
-    int fadeLength = 1;
+    // Where the line is read: the read delay and, while a fade runs, the one faded out.
+    struct ReadHead
+    {
+        double readDelay = 0.0;
+        double oldDelay = 0.0; // the read delay being faded out
+        bool fading = false;
+        int fadePos = 0;
+        int fadeLength = 1;
 
-    // The search: state 0 idle, 1 coarse, 2 fine, 3 refine, 4 done.
-    int searchState = 0;
+        // One sample's move: both delays by v, within 4..top; a running fade advances.
+        void move (double v, double top);
+        // Starts a fade from the present delay to `delay` over `length` samples.
+        void fadeTo (double delay, int length);
+        // The output from a line of write count wc: the read at the delay, crossfaded
+        // from the old one while a fade runs (values below 1e-15 as 0).
+        float read (const float* line, uint32_t mask, uint32_t wc) const;
+    };
+    ReadHead head;
+
+    // The splice search's states.
+    enum class Search : int
+    {
+        kIdle = 0,
+        kCoarse = 1,
+        kFine = 2,
+        kRefine = 3,
+        kDone = 4
+    };
+    Search searchState = Search::kIdle;
     bool upward = false; // searching for a shift up (the read delay shrinking)
     uint32_t anchor = 0; // the read index the candidates are compared with
     int coarseLo = 0;
@@ -97,7 +136,6 @@ public:
     int64_t workDone = 0;
     int64_t budget = 0;
 
-private:
     void clearState();
     void setRatio (double r);
     void step (int k);
@@ -108,7 +146,6 @@ private:
     void startFine();
     double score (int d, int n, int stride, int k) const;
     void scoreCoarseBatch (int first, int k);
-    float readAt (int c, double delay) const;
     int runSteady (float* const* data, int k, int from, int n);
 
     // Figures that follow from the ratio, kept with it.

@@ -34,8 +34,7 @@ void Solvane::prepare (double sr)
 {
     sampleRate = sr;
     tank.prepare (sr, Shape {});
-    tank.matched = true;
-    tank.userLpBiquads = true;
+    tank.setSwitches (true, true);
     feedbackShifterOk = feedbackShifter.prepare (sr, kPass, 1);
     voiceBShifterOk = voiceBShifter.prepare (sr, kPass, 1);
     filterDelay = static_cast<int> (std::max (1L, std::lround (0.05 * sr)));
@@ -71,9 +70,9 @@ void Solvane::prepare (double sr)
     snap = true;
 }
 
-void Solvane::ask (Tap& tap, int delay)
+void Solvane::ask (Tap& tap, int delay, bool jump)
 {
-    if (snap)
+    if (jump)
     {
         tap.current = tap.next = tap.pending = delay;
         tap.countdown = 0;
@@ -87,9 +86,11 @@ void Solvane::ask (Tap& tap, int delay)
     }
 }
 
-void Solvane::setKnobs (const Knobs& k, double newDecay, const SolvaneKnobs& sk)
+void Solvane::setKnobs (const Knobs& k, double newDecay, const SolvaneKnobs& sk, bool snapNow)
 {
     const double sr = sampleRate;
+    const bool jump = snapNow || snap;
+    snap = false;
 
     knobs.predelay = finiteOr (k.predelay, knobs.predelay);
     knobs.lowcut = finiteOr (k.lowcut, knobs.lowcut);
@@ -116,10 +117,8 @@ void Solvane::setKnobs (const Knobs& k, double newDecay, const SolvaneKnobs& sk)
     // The hall gets no pre-delay of its own; its decay gain comes from the tables.
     Knobs hallKnobs = knobs;
     hallKnobs.predelay = 0.0;
-    if (snap)
-        tank.snap = true;
     const double t = std::clamp (decay, 0.25, 10.0);
-    tank.setKnobs (hallKnobs, tableCoeff (4, t, std::max (kToneAtDampFloor, knobs.tone)));
+    tank.setKnobs (hallKnobs, tableCoeff (4, t, std::max (kToneAtDampFloor, knobs.tone)), jump);
 
     feedbackShifter.setSemitones (static_cast<float> (std::clamp (interval, -24, 24)));
 
@@ -127,7 +126,7 @@ void Solvane::setKnobs (const Knobs& k, double newDecay, const SolvaneKnobs& sk)
     double h = 6000.0;
     if (interval > 0)
         h = std::min (6000.0, sr / (4.0 * core::det::exp2 (interval / 12.0)));
-    feedbackLowPass.setCorner (std::min (0.45 * sr, h), snap, filterDelay);
+    feedbackLowPass.setCorner (std::min (0.45 * sr, h), jump, filterDelay);
 
     // A longer decay lowers the feedback gain, since the hall holds the sound longer.
     const double a = std::clamp (amount, 0.0, 1.0);
@@ -154,7 +153,7 @@ void Solvane::setKnobs (const Knobs& k, double newDecay, const SolvaneKnobs& sk)
             double j = 0.45 * sr;
             if (voiceB > 0)
                 j = std::min (j, 0.375 * sr / core::det::exp2 (voiceB / 12.0));
-            voiceBLowPass.setCorner (j, wasIdle || snap, filterDelay);
+            voiceBLowPass.setCorner (j, wasIdle || jump, filterDelay);
         }
     }
     else
@@ -162,16 +161,15 @@ void Solvane::setKnobs (const Knobs& k, double newDecay, const SolvaneKnobs& sk)
         voiceBGain.target = 0.0f;
     }
 
-    if (snap)
+    if (jump)
     {
         feedbackGain.snap();
         voiceBGain.snap();
         if (voiceB == 0)
             voiceBActive = 0;
     }
-    ask (preTap, preDelay);
-    ask (loopTap, loopDelay);
-    snap = false;
+    ask (preTap, preDelay, jump);
+    ask (loopTap, loopDelay, jump);
 }
 
 void Solvane::reset()
@@ -201,7 +199,7 @@ void Solvane::reset()
     voiceBGain.snap();
     voiceBActive = voiceB;
 
-    inputRms = feedbackRms = voiceBRms = 0.0f;
+    last = Levels {};
 }
 
 float Solvane::read (Tap& tap, const DelayRing& ring, uint32_t p)
@@ -356,13 +354,13 @@ void Solvane::run (const float* inL, const float* inR, float* outL, float* outR,
 
     if (n > 0)
     {
-        inputRms = static_cast<float> (std::sqrt (0.5 * inputSum / n));
-        feedbackRms = static_cast<float> (std::sqrt (feedbackSum / n));
-        voiceBRms = static_cast<float> (std::sqrt (voiceBSum / n));
+        last.inputRms = static_cast<float> (std::sqrt (0.5 * inputSum / n));
+        last.feedbackRms = static_cast<float> (std::sqrt (feedbackSum / n));
+        last.voiceBRms = static_cast<float> (std::sqrt (voiceBSum / n));
     }
     else
     {
-        inputRms = feedbackRms = voiceBRms = 0.0f;
+        last = Levels {};
     }
 }
 

@@ -46,19 +46,21 @@ public:
     Solvane();
 
     void prepare (double sampleRate);
-    void setKnobs (const Knobs& knobs, double decay, const SolvaneKnobs& solvaneKnobs);
+    // Takes new settings; with `snap` (and on the first call after prepare) they jump
+    // instead of gliding.
+    void setKnobs (const Knobs& knobs, double decay, const SolvaneKnobs& solvaneKnobs, bool snap = false);
     void reset() override;
     void run (const float* inL, const float* inR, float* outL, float* outR, int n) override;
 
-    // Raised after construction and prepare, and by the chain: the next setKnobs jumps
-    // instead of gliding. setKnobs clears it.
-    bool snap = true;
-
     // Levels of the last run: the input (both sides' power averaged), the feedback
     // return after its gain, and voice B after its level (linear RMS).
-    float inputRms = 0.0f;
-    float feedbackRms = 0.0f;
-    float voiceBRms = 0.0f;
+    struct Levels
+    {
+        float inputRms = 0.0f;
+        float feedbackRms = 0.0f;
+        float voiceBRms = 0.0f;
+    };
+    const Levels& levels() const { return last; }
 
     // For inspection.
     const Tap& preDelayTap() const { return preTap; }
@@ -74,7 +76,7 @@ private:
 
     void pass (const float* inL, const float* inR, float* outL, float* outR, int n);
     float read (Tap& tap, const DelayRing& ring, uint32_t p);
-    void ask (Tap& tap, int delay);
+    void ask (Tap& tap, int delay, bool jump);
 
     Tank tank;
     pitch::PitchShifter feedbackShifter, voiceBShifter;
@@ -85,6 +87,7 @@ private:
     double sampleRate = 48000.0;
     bool feedbackShifterOk = false, voiceBShifterOk = false;
     bool prepared = false;
+    bool snap = true; // raised by construction and prepare: the next setKnobs jumps
     int filterDelay = 2400;
     Knobs knobs;
     double decay = 4.0;
@@ -103,6 +106,7 @@ private:
     Tap preTap, loopTap;
     float tankInL[kPass] = {}, tankInR[kPass] = {}, feedback[kPass] = {}, mono[kPass] = {},
           voiceBBuf[kPass] = {};
+    Levels last;
     double inputSum = 0.0, feedbackSum = 0.0, voiceBSum = 0.0;
 };
 

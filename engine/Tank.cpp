@@ -61,10 +61,10 @@ void Tank::prepare (double sr, const Shape& s)
         lines[line].writePos = 0;
     };
 
-    const double diffusers[4] = { 142, 107, 379, 277 };
+    constexpr double kDiffusers[4] = { 142, 107, 379, 277 };
     for (int i = 0; i < 4; ++i)
     {
-        double len = diffusers[i] * scale;
+        double len = kDiffusers[i] * scale;
         if (s.diffuserScale != 1.0)
             len *= s.diffuserScale;
         lengths[kDiffuser1 + i] = static_cast<int> (std::max (1L, std::lround (len)));
@@ -72,7 +72,7 @@ void Tank::prepare (double sr, const Shape& s)
     }
 
     // Left half then right half: all-pass 1, delay 1, all-pass 2, delay 2.
-    const double halves[2][4] = { { 672, 4453, 1800, 3720 }, { 908, 4217, 2656, 3163 } };
+    constexpr double kHalves[2][4] = { { 672, 4453, 1800, 3720 }, { 908, 4217, 2656, 3163 } };
     const double room = std::ceil (std::max (1.0, s.excursion)
                                    * static_cast<double> (std::max (1L, std::lround (40.0 * scale))));
     for (int h = 0; h < 2; ++h)
@@ -81,18 +81,18 @@ void Tank::prepare (double sr, const Shape& s)
         for (int k = 0; k < 4; ++k)
         {
             const int line = order[k];
-            lengths[line] = static_cast<int> (std::max (1L, std::lround (halves[h][k] * scale)));
+            lengths[line] = static_cast<int> (std::max (1L, std::lround (kHalves[h][k] * scale)));
             size (line, lengths[line] + (k == 0 ? room + 8.0 : 12.0));
         }
     }
 
-    const uint32_t seeds[2] = { 0x9e3779b9u, 0x7f4a7c15u };
+    constexpr uint32_t kSeeds[2] = { 0x9e3779b9u, 0x7f4a7c15u };
     for (int h = 0; h < 2; ++h)
     {
         Wander& w = allPassWander[h];
         w = Wander {};
-        w.seed = seeds[h];
-        w.state = seeds[h];
+        w.seed = kSeeds[h];
+        w.state = kSeeds[h];
         w.sampleRate = sr;
         w.minSeconds = 0.5 / s.wanderRate;
         w.spanSeconds = 1.5 / s.wanderRate;
@@ -212,9 +212,17 @@ void Tank::updateShelves()
     shelfR.setLowShelf (corner, shelfDb);
 }
 
-void Tank::setKnobs (const Knobs& knobs, double decayGain)
+void Tank::setSwitches (bool matchedInputOn, bool biquads)
 {
-    front.set (knobs.predelay, knobs.lowcut, knobs.lowcutSlope, snap);
+    matched = matchedInputOn;
+    userLpBiquads = biquads;
+}
+
+void Tank::setKnobs (const Knobs& knobs, double decayGain, bool snapNow)
+{
+    const bool jump = snapNow || snap;
+    snap = false;
+    front.set (knobs.predelay, knobs.lowcut, knobs.lowcutSlope, jump);
 
     decay = std::clamp (static_cast<float> (decayGain), 0.0f, 0.97f);
     if (shape.decayDiffusion2 >= 0.0)
@@ -244,7 +252,7 @@ void Tank::setKnobs (const Knobs& knobs, double decayGain)
     userLpOn = knobs.highcut < 20000.0;
 
     bassTarget = std::clamp (knobs.bassRatio, 0.5, 2.0);
-    if (snap)
+    if (jump)
         bassCurrent = bassTarget;
     updateShelves();
     bassGliding = bassCurrent != bassTarget;
@@ -256,11 +264,8 @@ void Tank::setKnobs (const Knobs& knobs, double decayGain)
     const double m = std::clamp (knobs.mod, 0.0, 2.0);
     excursion = m * excursionScale;
     modTarget = m;
-    if (snap)
-    {
+    if (jump)
         modCurrent = modTarget;
-        snap = false;
-    }
 }
 
 Tank::Coefficients Tank::coefficients() const

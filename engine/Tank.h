@@ -58,7 +58,12 @@ public:
     Tank();
 
     void prepare (double sampleRate, const Shape& shape);
-    void setKnobs (const Knobs& knobs, double decayGain);
+    // Takes the settings; with `snap` (and on the first call after prepare) they jump
+    // instead of gliding.
+    void setKnobs (const Knobs& knobs, double decayGain, bool snap = false);
+    // The engine's switches, set after prepare: take the input through the matched
+    // low-pass, and the biquad forms of the user low-pass (a pass-through here).
+    void setSwitches (bool matched, bool userLpBiquads);
     void reset() override;
     void run (const float* inL, const float* inR, float* outL, float* outR, int n) override;
     // The same, and three filter sections run over the mid of the output, (outL + outR) / 2,
@@ -69,13 +74,6 @@ public:
 
     int lineLength (int line) const { return lengths[line]; }
     Coefficients coefficients() const;
-
-    // Raised by prepare and by the engine before a setKnobs that must jump; setKnobs clears it.
-    bool snap = true;
-    // The engine's switches: take the input through the matched low-pass, and the
-    // biquad forms of the user low-pass (the user low-pass is a pass-through here).
-    bool matched = false;
-    bool userLpBiquads = false;
 
 private:
     // A tank line: its ring and write position.
@@ -119,6 +117,8 @@ private:
     void flushFilters();
 
     Front front;
+    bool snap = true; // raised by prepare: the next setKnobs jumps
+    bool matched = false, userLpBiquads = false;
     double sampleRate = 48000.0;
     double scale = 48000.0 / 29761.0;
     bool wanderMod = true, onset = false, motion = false;

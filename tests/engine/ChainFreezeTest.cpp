@@ -64,7 +64,7 @@ TEST (FreezeGrains, HoldTakesTheLastCaptureOldestFirstAcrossTheRingWrap)
     g.hold();
     EXPECT_EQ (g.currentVoice(), 1);
     const FreezeVoice& v = g.voice (1);
-    EXPECT_EQ (v.state, FreezeVoice::FadeIn);
+    EXPECT_EQ (v.state, FreezeVoice::State::FadeIn);
     EXPECT_EQ (v.pos[0], 0);
     EXPECT_EQ (v.pos[1], 17280 / 2);
     for (int i : { 0, 1, 30000, 57599 })
@@ -85,18 +85,18 @@ TEST (FreezeGrains, ASecondHoldAlternatesVoicesAndFadesTheFirstOutLinearly)
 
     g.hold();
     EXPECT_EQ (g.currentVoice(), 0);
-    EXPECT_EQ (g.voice (0).state, FreezeVoice::FadeIn);
-    EXPECT_EQ (g.voice (1).state, FreezeVoice::FadeOut);
+    EXPECT_EQ (g.voice (0).state, FreezeVoice::State::FadeIn);
+    EXPECT_EQ (g.voice (1).state, FreezeVoice::State::FadeOut);
     EXPECT_FLOAT_EQ (g.voice (1).step, levelAtSecond / 1440.0f);
 
     render (g, 720);
     EXPECT_NEAR (g.voice (1).level, levelAtSecond * 0.5f, 1e-5f);
     render (g, 710);
-    EXPECT_EQ (g.voice (1).state, FreezeVoice::FadeOut);
+    EXPECT_EQ (g.voice (1).state, FreezeVoice::State::FadeOut);
     render (g, 20);
-    EXPECT_EQ (g.voice (1).state, FreezeVoice::Idle);
+    EXPECT_EQ (g.voice (1).state, FreezeVoice::State::Idle);
     EXPECT_EQ (g.voice (1).level, 0.0f);
-    EXPECT_EQ (g.voice (0).state, FreezeVoice::Hold);
+    EXPECT_EQ (g.voice (0).state, FreezeVoice::State::Hold);
 }
 
 TEST (FreezeGrains, HeldGrainsOfASteadyCloudNeverDropOut)
@@ -108,7 +108,7 @@ TEST (FreezeGrains, HeldGrainsOfASteadyCloudNeverDropOut)
     g.capture (one.data(), one.data(), 60000);
     g.hold();
     render (g, 1440);
-    ASSERT_EQ (g.voice (1).state, FreezeVoice::Hold);
+    ASSERT_EQ (g.voice (1).state, FreezeVoice::State::Hold);
     std::vector<float> l (96000, 0.0f), r (96000, 0.0f);
     g.addInto (l.data(), r.data(), 96000);
     const auto [lo, hi] = std::minmax_element (l.begin(), l.end());
@@ -138,14 +138,14 @@ TEST (FreezeGrains, ReleaseFallsSixtyDecibelsInTheDecayTime)
         captureCount (g, 10000);
         g.hold();
         render (g, 250);
-        ASSERT_EQ (g.voice (1).state, FreezeVoice::Hold);
+        ASSERT_EQ (g.voice (1).state, FreezeVoice::State::Hold);
         g.release();
-        EXPECT_EQ (g.voice (1).state, FreezeVoice::Release);
+        EXPECT_EQ (g.voice (1).state, FreezeVoice::State::Release);
         const int t = static_cast<int> (c.effective * 8000.0);
         render (g, t);
         EXPECT_NEAR (std::log10 (g.voice (1).level) * 20.0, -60.0, 0.05) << c.decay;
         render (g, t / 3 + 16); // 80 dB down: silent
-        EXPECT_EQ (g.voice (1).state, FreezeVoice::Idle) << c.decay;
+        EXPECT_EQ (g.voice (1).state, FreezeVoice::State::Idle) << c.decay;
         EXPECT_FALSE (g.sounding());
     }
 }
@@ -247,18 +247,18 @@ TEST (ChainFreeze, ReleasingWithinTheLiveFadeOutFadesTheEngineBackWithoutAReset)
     std::vector<float> sl (480, 0.0f), sr (480, 0.0f);
     p.freeze = true;
     chain->process (p, sl.data(), sr.data(), 480);
-    EXPECT_EQ (chain->liveRamp(), Chain::Closing);
+    EXPECT_EQ (chain->liveRamp(), Chain::Ramp::Closing);
     EXPECT_NEAR (chain->liveGain(), 2.0f / 3.0f, 1e-6f);
 
     p.freeze = false;
     chain->process (p, sl.data(), sr.data(), 1);
-    EXPECT_EQ (chain->liveRamp(), Chain::Opening);
+    EXPECT_EQ (chain->liveRamp(), Chain::Ramp::Opening);
     EXPECT_NEAR (chain->liveGain(), 2.0f / 3.0f + 1.0f / 1440.0f, 1e-6f);
     EXPECT_GT (chain->readings().engineRmsA, 0.0f); // the loop still rings: no reset
-    EXPECT_EQ (chain->grains().voice (1).state, FreezeVoice::Release);
+    EXPECT_EQ (chain->grains().voice (1).state, FreezeVoice::State::Release);
 
     chain->process (p, sl.data(), sr.data(), 480);
-    EXPECT_EQ (chain->liveRamp(), Chain::Steady);
+    EXPECT_EQ (chain->liveRamp(), Chain::Ramp::Steady);
     EXPECT_EQ (chain->liveGain(), 1.0f);
     EXPECT_GT (chain->readings().engineRmsA, 0.0f);
 }

@@ -43,8 +43,7 @@ Output render (const Settings& s, const std::vector<float>& inL, const std::vect
 {
     Solvane engine;
     engine.prepare (kRate);
-    engine.snap = true;
-    engine.setKnobs (s.knobs, s.decay, s.own);
+    engine.setKnobs (s.knobs, s.decay, s.own, true);
     const int n = static_cast<int> (inL.size());
     Output out { std::vector<float> (n), std::vector<float> (n) };
     for (int done = 0; done < n; done += block)
@@ -217,8 +216,7 @@ TEST (EngineBehaviour, TwoResetsGiveTheSameOutput)
 
     Solvane engine;
     engine.prepare (kRate);
-    engine.snap = true;
-    engine.setKnobs (s.knobs, s.decay, s.own);
+    engine.setKnobs (s.knobs, s.decay, s.own, true);
     Output first { std::vector<float> (n), std::vector<float> (n) }, second = first;
     for (Output* out : { &first, &second })
     {

@@ -99,8 +99,7 @@ uint64_t render (const Case& c)
     Solvane engine;
     engine.prepare (c.rate);
     Settings s = c.settings;
-    engine.snap = true;
-    engine.setKnobs (s.knobs, s.decay, s.own);
+    engine.setKnobs (s.knobs, s.decay, s.own, true);
 
     Fnv h;
     std::vector<float> outL (n), outR (n);
@@ -121,9 +120,9 @@ uint64_t render (const Case& c)
         }
         const int len = std::min (c.calls[call % c.calls.size()], n - done);
         engine.run (inL.data() + done, inR.data() + done, outL.data() + done, outR.data() + done, len);
-        h.add (engine.inputRms);
-        h.add (engine.feedbackRms);
-        h.add (engine.voiceBRms);
+        h.add (engine.levels().inputRms);
+        h.add (engine.levels().feedbackRms);
+        h.add (engine.levels().voiceBRms);
         done += len;
     }
     for (int i = 0; i < n; ++i)

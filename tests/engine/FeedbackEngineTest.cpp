@@ -29,8 +29,7 @@ struct EngineFixture : ::testing::Test
 
     void apply (const Settings& s, bool snap = true)
     {
-        engine.snap = snap;
-        engine.setKnobs (s.knobs, s.decay, s.own);
+        engine.setKnobs (s.knobs, s.decay, s.own, snap);
     }
 };
 
@@ -264,11 +263,10 @@ TEST_F (EngineFixture, AmountZeroIsTheHallAlone)
 
     Tank hall;
     hall.prepare (kRate, Shape {});
-    hall.matched = true;
+    hall.setSwitches (true, false);
     Knobs hallKnobs = s.knobs;
     hallKnobs.predelay = 0.0;
-    hall.snap = true;
-    hall.setKnobs (hallKnobs, tableCoeff (4, 2.0, 7407.407407407407));
+    hall.setKnobs (hallKnobs, tableCoeff (4, 2.0, kToneAtDampFloor), true);
 
     const int n = 20000;
     std::vector<float> inL (n), inR (n), mid (n), l1 (n), r1 (n), l2 (n), r2 (n);
@@ -289,7 +287,7 @@ TEST_F (EngineFixture, AmountZeroIsTheHallAlone)
     hall.run (mid.data(), mid.data(), l2.data(), r2.data(), n);
     EXPECT_EQ (l1, l2);
     EXPECT_EQ (r1, r2);
-    EXPECT_EQ (engine.feedbackRms, 0.0f);
+    EXPECT_EQ (engine.levels().feedbackRms, 0.0f);
 }
 
 TEST (EngineUnprepared, RunsSilence)
@@ -305,11 +303,11 @@ TEST_F (EngineFixture, LevelsOfTheLastRun)
 {
     std::vector<float> inL (256, 0.5f), inR (256, -0.25f), outL (256), outR (256);
     engine.run (inL.data(), inR.data(), outL.data(), outR.data(), 256);
-    EXPECT_NEAR (engine.inputRms, std::sqrt (0.5 * (0.25 + 0.0625)), 1e-6);
+    EXPECT_NEAR (engine.levels().inputRms, std::sqrt (0.5 * (0.25 + 0.0625)), 1e-6);
     engine.run (inL.data(), inR.data(), outL.data(), outR.data(), 0);
-    EXPECT_EQ (engine.inputRms, 0.0f);
-    EXPECT_EQ (engine.feedbackRms, 0.0f);
-    EXPECT_EQ (engine.voiceBRms, 0.0f);
+    EXPECT_EQ (engine.levels().inputRms, 0.0f);
+    EXPECT_EQ (engine.levels().feedbackRms, 0.0f);
+    EXPECT_EQ (engine.levels().voiceBRms, 0.0f);
 }
 
 // Passes follow the running 64-sample grid, so how the calls are cut changes nothing.
@@ -333,8 +331,7 @@ TEST (EngineCalls, OutputDoesNotDependOnHowTheCallsAreCut)
     {
         Solvane engine;
         engine.prepare (kRate);
-        engine.snap = true;
-        engine.setKnobs (knobs, 2.0, own);
+        engine.setKnobs (knobs, 2.0, own, true);
         std::vector<float> outL (n), outR (n);
         size_t k = 0;
         for (int done = 0; done < n;)

@@ -38,8 +38,7 @@ TEST (EngineAllocation, NothingAfterPrepare)
         own.voiceB = step % 3 == 0 ? 0 : 5 + step;
         own.bloom = 25.0 * step;
         own.amount = 0.1 * step;
-        engine.snap = step == 5;
-        engine.setKnobs (knobs, 0.5 + step, own);
+        engine.setKnobs (knobs, 0.5 + step, own, step == 5);
         for (int n : lengths)
             engine.run (inL.data(), inR.data(), outL.data(), outR.data(), n);
         if (step == 7)

@@ -86,7 +86,7 @@ TEST (PitchShifter, SizesFollowTheSampleRate)
     };
     for (const auto& c : cases)
     {
-        PitchShifter s = prepared (c.rate);
+        const PitchShifter::Snapshot s = prepared (c.rate).snapshot();
         EXPECT_EQ (s.window, c.window) << c.rate;
         EXPECT_EQ (s.span, c.span) << c.rate;
         EXPECT_EQ (s.decim, c.decim) << c.rate;
@@ -97,7 +97,7 @@ TEST (PitchShifter, SizesFollowTheSampleRate)
         EXPECT_EQ (s.glideLength, c.glideLength) << c.rate;
         EXPECT_EQ (s.home, c.home) << c.rate;
         EXPECT_EQ (s.maxDelay, c.maxDelay) << c.rate;
-        EXPECT_EQ (s.buffer[0].size(), static_cast<uint32_t> (c.size)) << c.rate;
+        EXPECT_EQ (s.size, static_cast<uint32_t> (c.size)) << c.rate;
     }
 }
 
@@ -174,9 +174,10 @@ TEST (PitchShifter, NoShiftDelaysByHomeExactly)
             float* p[2] = { out[0].data() + at, out[1].data() + at };
             ASSERT_TRUE (s.process (p, channels, std::min (64, n - at)));
         }
+        const int home = s.snapshot().home;
         for (int c = 0; c < channels; ++c)
             for (int i = 0; i < n; ++i)
-                ASSERT_EQ (out[c][i], i >= s.home ? in[c][i - s.home] : 0.0f) << "channel " << c << " sample " << i;
+                ASSERT_EQ (out[c][i], i >= home ? in[c][i - home] : 0.0f) << "channel " << c << " sample " << i;
     }
 }
 
@@ -187,12 +188,13 @@ TEST (PitchShifter, ReturnsHomeAfterAShift)
     runMono (s, noise (24000, 3));
     s.setSemitones (0.0f);
     runMono (s, noise (12000, 4)); // glide (2400), any fade, then the fade home (1200)
-    EXPECT_FALSE (s.fading);
-    EXPECT_EQ (s.readDelay, s.home);
+    const PitchShifter::Snapshot v = s.snapshot();
+    EXPECT_FALSE (v.fading);
+    EXPECT_EQ (v.readDelay, v.home);
     const std::vector<float> in = noise (4000, 5);
     const std::vector<float> out = runMono (s, in);
-    for (size_t i = static_cast<size_t> (s.home); i < in.size(); ++i)
-        ASSERT_EQ (out[i], in[i - static_cast<size_t> (s.home)]) << i;
+    for (size_t i = static_cast<size_t> (v.home); i < in.size(); ++i)
+        ASSERT_EQ (out[i], in[i - static_cast<size_t> (v.home)]) << i;
 }
 
 TEST (PitchShifter, ShiftsASineByTheInterval)
@@ -226,27 +228,27 @@ TEST (PitchShifter, OctaveUpSplicesOnWholeSamplesAndFadesOverHalfAWindow)
     bool wasFading = false;
     for (int i = 0; i < 48000; ++i)
     {
-        const int stateBefore = s.searchState;
-        const double before = s.readDelay;
+        const PitchShifter::Snapshot before = s.snapshot();
         float* p = x.data() + i;
         ASSERT_TRUE (s.process (&p, 1, 1));
-        if (stateBefore == 0 && s.searchState != 0)
+        const PitchShifter::Snapshot v = s.snapshot();
+        if (before.searchState == 0 && v.searchState != 0)
             searchStart = i;
-        if (searchStart >= 0 && s.searchState == 4)
+        if (searchStart >= 0 && v.searchState == 4)
         {
-            EXPECT_LT (i - searchStart, s.lead) << "a search finishes within lead samples";
+            EXPECT_LT (i - searchStart, v.lead) << "a search finishes within lead samples";
             searchStart = -1;
         }
-        if (s.fading && (! wasFading || s.fadePos == 0))
+        if (v.fading && (! wasFading || v.fadePos == 0))
         {
             ++splices;
-            EXPECT_EQ (s.readDelay, std::floor (s.readDelay));
-            EXPECT_EQ (s.fadeLength, s.window / 2);
-            const double jump = s.readDelay - (before - 1.0);
-            EXPECT_GE (jump, s.window - s.span);
-            EXPECT_LE (jump, s.window);
+            EXPECT_EQ (v.readDelay, std::floor (v.readDelay));
+            EXPECT_EQ (v.fadeLength, v.window / 2);
+            const double jump = v.readDelay - (before.readDelay - 1.0);
+            EXPECT_GE (jump, v.window - v.span);
+            EXPECT_LE (jump, v.window);
         }
-        wasFading = s.fading;
+        wasFading = v.fading;
     }
     EXPECT_GT (splices, 15);
 }
@@ -299,23 +301,23 @@ TEST (PitchShifter, SemitoneChangesGlideAndResetJumps)
     PitchShifter s = prepared();
     runMono (s, noise (640, 10));
     s.setSemitones (12.0f);
-    EXPECT_EQ (s.glideCount, s.glideLength);
+    EXPECT_EQ (s.snapshot().glideCount, s.snapshot().glideLength);
     runMono (s, noise (1200, 11));
-    EXPECT_NEAR (s.semitones, 6.0, 1e-9);
+    EXPECT_NEAR (s.snapshot().semitones, 6.0, 1e-9);
     runMono (s, noise (1200, 12));
-    EXPECT_EQ (s.semitones, 12.0);
-    EXPECT_EQ (s.ratio, 2.0);
-    EXPECT_EQ (s.glideCount, 0);
+    EXPECT_EQ (s.snapshot().semitones, 12.0);
+    EXPECT_EQ (s.snapshot().ratio, 2.0);
+    EXPECT_EQ (s.snapshot().glideCount, 0);
 
     s.setSemitones (-7.0f);
     s.reset();
     runMono (s, noise (64, 13));
-    EXPECT_EQ (s.semitones, -7.0);
-    EXPECT_EQ (s.glideCount, 0);
+    EXPECT_EQ (s.snapshot().semitones, -7.0);
+    EXPECT_EQ (s.snapshot().glideCount, 0);
 
     // Non-finite targets are ignored.
     s.setSemitones (std::numeric_limits<float>::quiet_NaN());
-    EXPECT_EQ (s.targetSemitones, -7.0f);
+    EXPECT_EQ (s.snapshot().targetSemitones, -7.0f);
 }
 
 TEST (PitchShifter, NoChannelsAdvancesTimeOnSilence)
@@ -324,10 +326,10 @@ TEST (PitchShifter, NoChannelsAdvancesTimeOnSilence)
     std::vector<float> a = noise (256, 14), b = noise (256, 15);
     float* p[2] = { a.data(), b.data() };
     ASSERT_TRUE (s.process (p, 2, 256));
-    EXPECT_FALSE (s.clean);
+    EXPECT_FALSE (s.snapshot().clean);
     ASSERT_TRUE (s.process (nullptr, 0, 100));
-    EXPECT_EQ (s.writeCount, 356u);
-    EXPECT_TRUE (s.clean);
+    EXPECT_EQ (s.snapshot().writeCount, 356u);
+    EXPECT_TRUE (s.snapshot().clean);
     // The lines were cleared: what comes back after home samples is silence.
     std::vector<float> z (2000, 0.0f);
     float* q = z.data();

@@ -19,13 +19,12 @@ struct HallFixture : ::testing::Test
     void SetUp() override
     {
         tank.prepare (kRate, Shape {});
-        tank.matched = true;
+        tank.setSwitches (true, false);
     }
 
     void set (const Knobs& knobs, double decayGain, bool snap = true)
     {
-        tank.snap = snap;
-        tank.setKnobs (knobs, decayGain);
+        tank.setKnobs (knobs, decayGain, snap);
     }
 
     // Left output of the hall for an impulse on both inputs.
