@@ -542,6 +542,27 @@ class DamagedSettings : public ProgramRunFixture, public testing::Test
 {
 protected:
     void SetUp() override { SOLVANE_SKIP_UNLESS_RUNNABLE (false); }
+
+    // Starts the program headless with its standard error in `errors`, and stops it with SIGTERM
+    // once it shows its JACK ports.
+    void startAndStop (const ScratchHome& home, const juce::File& errors)
+    {
+        const auto before = listener.programClients();
+        ProgramRun run (home, false, errors);
+        ASSERT_FALSE (listener.waitForNewClient (before, 30s).empty()) << "the program did not start";
+        ASSERT_EQ (kill (run.launcher(), SIGTERM), 0);
+        EXPECT_EQ (run.waitForExit (30s), 0);
+    }
+
+    static int linesContaining (const juce::File& file, const juce::String& text)
+    {
+        juce::StringArray lines;
+        lines.addLines (file.loadFileAsString());
+        int count = 0;
+        for (const auto& line : lines)
+            count += line.contains (text) ? 1 : 0;
+        return count;
+    }
 };
 
 // A settings file the program cannot read is kept beside it, with one line on standard
@@ -573,13 +594,9 @@ TEST_F (DamagedSettings, AreKeptAsABackup)
         home.config().createDirectory();
         ASSERT_TRUE (home.settingsFile().replaceWithData (c.bytes.data(), c.bytes.size()));
         const auto errors = home.dir.getChildFile ("stderr.txt");
-        {
-            const auto before = listener.programClients();
-            ProgramRun run (home, false, errors);
-            ASSERT_FALSE (listener.waitForNewClient (before, 30s).empty()) << "the program did not start";
-            ASSERT_EQ (kill (run.launcher(), SIGTERM), 0);
-            EXPECT_EQ (run.waitForExit (30s), 0);
-        }
+        startAndStop (home, errors);
+        if (HasFatalFailure())
+            return;
         juce::MemoryBlock kept;
         ASSERT_TRUE (home.config().getChildFile ("Solvane.settings.unreadable").loadFileAsData (kept));
         EXPECT_EQ (kept, juce::MemoryBlock (c.bytes.data(), c.bytes.size()));
@@ -587,14 +604,18 @@ TEST_F (DamagedSettings, AreKeptAsABackup)
         ASSERT_NE (xml, nullptr);
         EXPECT_TRUE (xml->hasTagName ("PROPERTIES"));
 
-        juce::StringArray lines;
-        lines.addLines (errors.loadFileAsString());
-        lines.removeEmptyStrings();
-        int said = 0;
-        for (const auto& line : lines)
-            said += line.contains ("Solvane.settings.unreadable") ? 1 : 0;
-        EXPECT_EQ (said, 1) << errors.loadFileAsString();
+        EXPECT_EQ (linesContaining (errors, "Solvane.settings.unreadable"), 1) << errors.loadFileAsString();
     }
+}
+
+// A settings folder that is a file: the settings can't be written, which is said once.
+TEST_F (DamagedSettings, AnUnwritableSettingsFileIsReportedOnce)
+{
+    ScratchHome home;
+    ASSERT_TRUE (home.config().replaceWithText ("not a folder"));
+    const auto errors = home.dir.getChildFile ("stderr.txt");
+    startAndStop (home, errors);
+    EXPECT_EQ (linesContaining (errors, "can't be written"), 1) << errors.loadFileAsString();
 }
 
 // A saved state whose values are no numbers lands with defaults: the program plays, quits on
