@@ -2,7 +2,7 @@
 // default settings and at the worst case (which also toggles freeze every 2 s).
 #pragma once
 
-#include "bench/Cases.h"
+#include "tests/support/EngineCases.h"
 #include "engine/ChainParams.h"
 
 #include <cstddef>
@@ -22,7 +22,7 @@ struct ChainSetting
 inline std::vector<ChainSetting> chainSettings()
 {
     return { { "defaults", tarnwick::space::solvane::ChainParams {}, false },
-             { "worst case", solvane::cases::chainWorstCase(), true } };
+             { "worst case", solvane::tests::chainWorstCase(), true } };
 }
 
 // The freeze switch of a setting for the block that starts at sample `at`.

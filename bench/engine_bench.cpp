@@ -2,7 +2,7 @@
 // bursts with silent gaps, in blocks of 512 and 64, at the product's defaults and at a
 // worst case. Prints the real-time factor, ns per stereo sample, and the cost of the
 // silent stretches against the playing ones. Denormals are flushed as in a host.
-#include "bench/Cases.h"
+#include "tests/support/EngineCases.h"
 #include "bench/Measure.h"
 #include "engine/SolvaneEngine.h"
 
@@ -25,7 +25,7 @@ constexpr int kSeconds = 60;
 constexpr int kStretch = 2 * 48000; // bursts and gaps of 2 s each
 constexpr int kRepeats = 3;
 
-struct Setup : solvane::cases::EngineSetting
+struct Setup : solvane::tests::EngineSetting
 {
     const char* name;
 };
@@ -97,8 +97,8 @@ int main (int argc, char** argv)
     std::printf ("%-11s %6s %10s %10s %12s %12s\n", "setting", "block", "x realtime", "ns/sample",
                  "playing ns", "silent ns");
     const double playingSamples = n / 2.0, silentSamples = n / 2.0;
-    for (const Setup& setup : { Setup { { solvane::cases::engineDefaults() }, "defaults" },
-                                Setup { { solvane::cases::engineWorstCase() }, "worst case" } })
+    for (const Setup& setup : { Setup { { solvane::tests::engineDefaults() }, "defaults" },
+                                Setup { { solvane::tests::engineWorstCase() }, "worst case" } })
         for (int block : { 512, 64 })
         {
             if ((! only.empty() && std::string (setup.name).rfind (only, 0) != 0) || (onlyBlock != 0 && block != onlyBlock))

@@ -6,8 +6,9 @@
 
 #include <memory>
 
+namespace solvane::tests
+{
 using tarnwick::space::solvane::DuckDetector;
-using namespace chaintest;
 
 namespace
 {
@@ -109,3 +110,5 @@ TEST (ChainDuck, NoDuckLeavesTheWetSignalUntouched)
     EXPECT_EQ (got.duckDb, 0.0f);
     EXPECT_FALSE (std::signbit (got.duckDb));
 }
+
+} // namespace solvane::tests

@@ -6,9 +6,10 @@
 
 #include <memory>
 
+namespace solvane::tests
+{
 using tarnwick::space::solvane::FreezeGrains;
 using tarnwick::space::solvane::FreezeVoice;
-using namespace chaintest;
 
 namespace
 {
@@ -276,3 +277,5 @@ TEST (ChainFreeze, CapturePausesWhileFrozenSoARefreezeHoldsTheEarlierCloud)
     EXPECT_EQ (chain->grains().currentVoice(), 0); // the second voice of the chain's life
     EXPECT_GT (got.grainRms[40], got.grainRms[20] * 0.5f);
 }
+
+} // namespace solvane::tests

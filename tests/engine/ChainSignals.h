@@ -10,9 +10,8 @@
 #include <cstring>
 #include <vector>
 
-namespace chaintest
+namespace solvane::tests
 {
-
 using tarnwick::space::solvane::Chain;
 using tarnwick::space::solvane::ChainParams;
 
@@ -68,4 +67,4 @@ inline uint32_t bits (float v)
     return b;
 }
 
-} // namespace chaintest
+} // namespace solvane::tests

@@ -5,8 +5,8 @@
 #include <limits>
 #include <memory>
 
-using namespace chaintest;
-
+namespace solvane::tests
+{
 namespace
 {
 
@@ -466,3 +466,5 @@ TEST (Chain, EngineSettingsSnapOnTheFirstCallAndFollowChangesAfter)
     EXPECT_EQ (chain->engineInUse().feedbackGainTarget(), target);
     EXPECT_EQ (chain->appliedParams().amount, 0.3f);
 }
+
+} // namespace solvane::tests

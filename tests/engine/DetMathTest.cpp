@@ -8,6 +8,8 @@
 #include <limits>
 #include <vector>
 
+namespace solvane::tests
+{
 namespace det = tarnwick::core::det;
 
 namespace
@@ -165,3 +167,5 @@ TEST (DetMath, SameBitsOnEveryBuild)
         EXPECT_EQ (bitsOf (det::exp2 (c.x)), c.exp2Bits) << "exp2 " << c.x;
     }
 }
+
+} // namespace solvane::tests

@@ -8,6 +8,8 @@
 #include <limits>
 #include <vector>
 
+namespace solvane::tests
+{
 using namespace tarnwick::space::engines;
 
 namespace
@@ -288,3 +290,5 @@ TEST (EngineBehaviour, AnyInputGivesFiniteOutput)
                                   { return std::isfinite (x); }));
     }
 }
+
+} // namespace solvane::tests

@@ -2,9 +2,9 @@
 // sample rates and call sizes, as a hash of the output bits and the level readings.
 // Speed work must keep every hash; a deliberate change of results re-records them in
 // a commit of its own that says why.
-#include "bench/Cases.h"
 #include "engine/Chain.h"
 #include "engine/SolvaneEngine.h"
+#include "tests/support/EngineCases.h"
 
 #include <gtest/gtest.h>
 
@@ -16,14 +16,16 @@
 #include <limits>
 #include <vector>
 
+namespace solvane::tests
+{
 using namespace tarnwick::space::engines;
 
 namespace
 {
 
-using Settings = solvane::cases::EngineSetting;
-const auto defaults = solvane::cases::engineDefaults;
-const auto worstCase = solvane::cases::engineWorstCase;
+using Settings = EngineSetting;
+const auto defaults = engineDefaults;
+const auto worstCase = engineWorstCase;
 
 // Settings changed while the engine runs, at a given sample (on the next call boundary).
 struct Change
@@ -257,7 +259,7 @@ uint64_t renderChain (const ChainCase& c)
     return h.value();
 }
 
-const auto chainWorst = solvane::cases::chainWorstCase;
+const auto chainWorst = chainWorstCase;
 
 std::vector<ChainCase> chainCases()
 {
@@ -295,3 +297,5 @@ TEST (ChainGolden, OutputBitsUnchanged)
 }
 
 } // namespace
+
+} // namespace solvane::tests

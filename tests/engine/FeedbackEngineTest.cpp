@@ -7,6 +7,8 @@
 #include <limits>
 #include <vector>
 
+namespace solvane::tests
+{
 using namespace tarnwick::space::engines;
 
 namespace
@@ -350,3 +352,5 @@ TEST (EngineCalls, OutputDoesNotDependOnHowTheCallsAreCut)
         EXPECT_EQ (got.second, reference.second) << pattern[0];
     }
 }
+
+} // namespace solvane::tests

@@ -9,6 +9,8 @@
 #include <limits>
 #include <vector>
 
+namespace solvane::tests
+{
 using namespace tarnwick::space::engines;
 
 namespace
@@ -294,3 +296,5 @@ TEST (CatmullRom, PassesThroughItsPointsAndReproducesLines)
             << c.t;
     }
 }
+
+} // namespace solvane::tests

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+namespace solvane::tests
+{
 using namespace tarnwick::space::engines;
 
 TEST (HallTables, EngineLookups)
@@ -109,3 +111,5 @@ TEST (HallTables, TapTablesReadEveryLineWithUnitSigns)
     EXPECT_EQ (kHallTapsL[9].delay, 1066);
     EXPECT_EQ (kHallTapsR[4].delay, 3100);
 }
+
+} // namespace solvane::tests

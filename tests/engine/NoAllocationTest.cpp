@@ -52,6 +52,8 @@ TEST (EngineAllocation, NothingAfterPrepare)
 
 #include <memory>
 
+namespace solvane::tests
+{
 // After prepare, the chain allocates nothing in process: stereo and mono calls longer
 // and shorter than the prepared block, every setting changing, freezes pressed and
 // released (voices alternating, fade-outs cut short), the duck, the bypass, non-finite
@@ -91,3 +93,5 @@ TEST (ChainAllocation, NothingInProcessAfterPrepare)
     }
     EXPECT_EQ (counter.count(), 0);
 }
+
+} // namespace solvane::tests

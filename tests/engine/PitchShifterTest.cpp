@@ -10,6 +10,8 @@
 #include <random>
 #include <vector>
 
+namespace solvane::tests
+{
 using tarnwick::pitch::PitchShifter;
 using tarnwick::space::engines::kPi;
 
@@ -405,3 +407,5 @@ TEST (PitchShifter, SameBitsAsThePlainShifter)
         EXPECT_EQ (outputHash (c.semitones, c.later, c.channels), c.hash)
             << c.semitones << " then " << c.later << ", " << c.channels << " channel(s)";
 }
+
+} // namespace solvane::tests

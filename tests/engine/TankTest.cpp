@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+namespace solvane::tests
+{
 using namespace tarnwick::space::engines;
 
 namespace
@@ -175,3 +177,5 @@ TEST_F (HallFixture, ResetRestartsIdentically)
     EXPECT_EQ (l1, l2);
     EXPECT_EQ (r1, r2);
 }
+
+} // namespace solvane::tests

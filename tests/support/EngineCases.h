@@ -6,7 +6,7 @@
 #include "engine/Knobs.h"
 #include "engine/SolvaneEngine.h"
 
-namespace solvane::cases
+namespace solvane::tests
 {
 
 struct EngineSetting
@@ -55,4 +55,4 @@ inline tarnwick::space::solvane::ChainParams chainWorstCase()
     return p;
 }
 
-} // namespace solvane::cases
+} // namespace solvane::tests
