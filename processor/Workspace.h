@@ -42,17 +42,11 @@ public:
     int currentFactory() const;
     bool presetModified() const;
 
-    // Members in construction order. The editor reads and switches the flags, polls the
-    // revision, counts gestures, installs the change hook and drives the history.
     tarnwick::appkit::CompareHistory history;
     std::atomic<int> revision { 0 };
     std::function<void()> onChange;
-
-private:
     juce::AudioProcessor& processor;
     juce::AudioProcessorValueTreeState& tree;
-
-public:
     std::atomic<bool> showVoiceB { false };
     std::atomic<bool> showBloom { true };
     std::atomic<bool> showDuck { true };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Servers.h"
+#include "support/FakeUpdateRequest.h"
 #include "update/UpdateChecker.h"
 
 #include <juce_events/juce_events.h>
@@ -87,38 +88,6 @@ Outcome checkOnce (UpdateChecker& checker)
                { return out->called; });
     return *out;
 }
-
-// An in-memory answer; optionally it blocks in connect until released, ignoring cancel.
-struct FakeRequest : UpdateChecker::Request
-{
-    std::string body;
-    int status = 200;
-    std::shared_ptr<std::atomic<int>> blockMs;
-    std::shared_ptr<std::atomic<bool>> finished;
-    std::size_t at = 0;
-
-    ~FakeRequest() override
-    {
-        if (finished)
-            *finished = true;
-    }
-    bool connect() override
-    {
-        if (blockMs)
-            juce::Thread::sleep (*blockMs);
-        return true;
-    }
-    int statusCode() override { return status; }
-    int read (void* buffer, int max) override
-    {
-        const auto n = std::min ((std::size_t) max, body.size() - at);
-        std::memcpy (buffer, body.data() + at, n);
-        at += n;
-        return (int) n;
-    }
-    bool ended() override { return at == body.size(); }
-    void cancel() override {}
-};
 
 UpdateChecker::RequestHook fake (std::string body, std::shared_ptr<std::atomic<int>> calls = nullptr)
 {

@@ -13,6 +13,7 @@
 #include "editor/ProStrip.h"
 #include "editor/ProSwitch.h"
 #include "editor/Theme.h"
+#include "tools/gallery/AboutSheets.h"
 #include "tools/gallery/ChromeSheets.h"
 #include "tools/render/TreeOwner.h"
 #include "update/Card.h"
@@ -325,5 +326,6 @@ int main (int argc, char** argv)
         }
     }
     ok &= solvane::gallery::chromeSheets (dir);
+    ok &= solvane::gallery::aboutSheets (dir);
     return ok ? 0 : 1;
 }
