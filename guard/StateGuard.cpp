@@ -74,16 +74,16 @@ public:
             else if (startsWith ("<![CDATA["))
                 skipPast ("]]>");
             else if (startsWith ("<!"))
-                return Verdict::declaration;
+                return Verdict::kDeclaration;
             else if (startsWith ("</"))
             {
                 depth = std::max (0, depth - 1);
                 skipPast (">");
             }
-            else if (const auto v = startTag(); v != Verdict::ok)
+            else if (const auto v = startTag(); v != Verdict::kOk)
                 return v;
         }
-        return Verdict::ok;
+        return Verdict::kOk;
     }
 
 private:
@@ -109,9 +109,9 @@ private:
     Verdict startTag()
     {
         if (++elements > kMaxElements)
-            return Verdict::tooManyElements;
+            return Verdict::kTooManyElements;
         if (++depth > kMaxDepth)
-            return Verdict::tooDeep;
+            return Verdict::kTooDeep;
 
         int attributes = 0;
         char quote = 0;
@@ -119,7 +119,7 @@ private:
         {
             const char c = text[i];
             if (c == '<')
-                return Verdict::badText;
+                return Verdict::kBadText;
             if (quote != 0)
             {
                 if (c == quote)
@@ -129,21 +129,21 @@ private:
             {
                 quote = c;
                 if (++attributes > kMaxAttributes)
-                    return Verdict::tooManyAttributes;
+                    return Verdict::kTooManyAttributes;
             }
             else if (c == '/' && i + 1 < size && text[i + 1] == '>')
             {
                 --depth;
                 i += 2;
-                return Verdict::ok;
+                return Verdict::kOk;
             }
             else if (c == '>')
             {
                 ++i;
-                return Verdict::ok;
+                return Verdict::kOk;
             }
         }
-        return Verdict::ok;
+        return Verdict::kOk;
     }
 
     const char* text;
@@ -165,22 +165,6 @@ bool isBase64Char (char c)
 }
 } // namespace
 
-const char* describe (Verdict v)
-{
-    switch (v)
-    {
-        case Verdict::ok: return "ok";
-        case Verdict::tooLarge: return "too large";
-        case Verdict::notState: return "not a state";
-        case Verdict::badText: return "malformed text";
-        case Verdict::tooDeep: return "nested too deeply";
-        case Verdict::tooManyElements: return "too many elements";
-        case Verdict::tooManyAttributes: return "too many attributes";
-        case Verdict::declaration: return "a markup declaration";
-    }
-    return "?";
-}
-
 bool isWellFormedUtf8 (const unsigned char* text, std::size_t size)
 {
     for (std::size_t i = 0; i < size;)
@@ -193,58 +177,58 @@ bool isWellFormedUtf8 (const unsigned char* text, std::size_t size)
     return true;
 }
 
-Verdict checkXml (const char* text, std::size_t size)
+Verdict checkXml (const char* text, std::size_t size, std::size_t limit)
 {
-    if (size > kMaxStateBytes)
-        return Verdict::tooLarge;
+    if (size > limit)
+        return Verdict::kTooLarge;
     if (text == nullptr || size == 0)
-        return Verdict::notState;
+        return Verdict::kNotState;
     if (! isWellFormedUtf8 (reinterpret_cast<const unsigned char*> (text), size))
-        return Verdict::badText;
+        return Verdict::kBadText;
     return MarkupScan (text, size).run();
 }
 
 Verdict checkBinaryXml (const void* data, std::size_t size, std::uint32_t magic)
 {
     if (size > kMaxStateBytes)
-        return Verdict::tooLarge;
+        return Verdict::kTooLarge;
     const auto* bytes = static_cast<const unsigned char*> (data);
     if (bytes == nullptr || size <= 8 || littleEndian32 (bytes) != magic)
-        return Verdict::notState;
+        return Verdict::kNotState;
 
     // The reader takes the length as a signed int: zero or "negative" means no text.
     const auto length = littleEndian32 (bytes + 4);
     if (length == 0 || length > 0x7fffffffu)
-        return Verdict::notState;
+        return Verdict::kNotState;
     return checkXml (reinterpret_cast<const char*> (bytes + 8), std::min<std::size_t> (size - 8, length));
 }
 
 Verdict checkBase64 (const char* text, std::size_t length, std::size_t limit)
 {
     if (text == nullptr)
-        return Verdict::notState;
+        return Verdict::kNotState;
     const auto end = std::find (text, text + length, '\0');
     const auto dot = std::find (text, end, '.');
     if (dot == end || dot == text)
-        return Verdict::notState;
+        return Verdict::kNotState;
 
     std::uint64_t claimed = 0;
     for (auto p = text; p != dot; ++p)
     {
         if (*p < '0' || *p > '9')
-            return Verdict::notState;
+            return Verdict::kNotState;
         if (dot - p > 12) // more digits than any bounded size has
-            return Verdict::tooLarge;
+            return Verdict::kTooLarge;
         claimed = claimed * 10 + (std::uint64_t) (*p - '0');
     }
     if (claimed > limit)
-        return Verdict::tooLarge;
+        return Verdict::kTooLarge;
 
     const auto chars = (std::uint64_t) (end - dot - 1);
     if (chars > (claimed * 8 + 5) / 6)
-        return Verdict::tooLarge;
+        return Verdict::kTooLarge;
     if (! std::all_of (dot + 1, end, isBase64Char))
-        return Verdict::notState;
-    return Verdict::ok;
+        return Verdict::kNotState;
+    return Verdict::kOk;
 }
 } // namespace solvane::guard

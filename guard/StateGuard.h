@@ -16,24 +16,23 @@ constexpr int kMaxAttributes = 16;
 
 enum class Verdict
 {
-    ok,
-    tooLarge,          // over the size bound, or a size prefix that claims more
-    notState,          // not of the form the entry point expects
-    badText,           // not well-formed UTF-8, or a '<' inside a tag
-    tooDeep,           // elements nested deeper than kMaxDepth
-    tooManyElements,   // more than kMaxElements elements
-    tooManyAttributes, // an element with more than kMaxAttributes attributes
-    declaration        // a DOCTYPE or other markup declaration (its entities expand without bound)
+    kOk,
+    kTooLarge,          // over the size bound, or a size prefix that claims more
+    kNotState,          // not of the form the entry point expects
+    kBadText,           // not well-formed UTF-8, or a '<' inside a tag
+    kTooDeep,           // elements nested deeper than kMaxDepth
+    kTooManyElements,   // more than kMaxElements elements
+    kTooManyAttributes, // an element with more than kMaxAttributes attributes
+    kDeclaration        // a DOCTYPE or other markup declaration (its entities expand without bound)
 };
-
-const char* describe (Verdict v);
 
 // Well-formed UTF-8: no truncated, overlong, surrogate or out-of-range sequences.
 bool isWellFormedUtf8 (const unsigned char* text, std::size_t size);
 
-// XML text as a recursive reader would see it: the size, the encoding, and a scan of the
-// markup for depth, element and attribute counts, up to the first NUL (where readers stop).
-Verdict checkXml (const char* text, std::size_t size);
+// XML text as a recursive reader would see it: the size (at most `limit`), the encoding, and a
+// scan of the markup for depth, element and attribute counts, up to the first NUL (where
+// readers stop).
+Verdict checkXml (const char* text, std::size_t size, std::size_t limit = kMaxStateBytes);
 
 // A binary XML state: a 4-byte magic number, a little-endian 32-bit text length, then the
 // text. Checks the size and exactly the text bytes a reader of this layout takes, which are

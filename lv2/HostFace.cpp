@@ -278,7 +278,7 @@ const void* guardedRetrieve (LV2_State_Handle h, std::uint32_t key, size_t* size
     auto& r = *static_cast<Retrieval*> (h);
     const void* data = r.retrieve (r.handle, key, size, type, flags);
     if (data != nullptr && *type == r.stringType
-        && guard::checkBase64 (static_cast<const char*> (data), *size) != guard::Verdict::ok)
+        && guard::checkBase64 (static_cast<const char*> (data), *size) != guard::Verdict::kOk)
     {
         r.refused = true;
         return nullptr;

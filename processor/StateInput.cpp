@@ -35,7 +35,7 @@ std::unique_ptr<juce::XmlElement> read (const void* data, int size)
 {
     if (data == nullptr || size <= 0)
         return nullptr;
-    if (guard::checkBinaryXml (data, (std::size_t) size, kBinaryXmlMagic) != guard::Verdict::ok)
+    if (guard::checkBinaryXml (data, (std::size_t) size, kBinaryXmlMagic) != guard::Verdict::kOk)
         return nullptr;
     return juce::AudioProcessor::getXmlFromBinary (data, size);
 }

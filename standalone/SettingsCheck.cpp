@@ -9,17 +9,20 @@ namespace juce::settings_check
 {
 namespace
 {
+// The settings hold the plug-in state as Base64 text, a third larger than the state itself.
+constexpr int64 kMaxSettingsBytes = 2 * state_blob::kMaxBytes;
+
 bool readable (const File& file)
 {
     MemoryBlock data;
 
-    if (! state_blob::readFile (file, data))
+    if (! state_blob::readFile (file, data, kMaxSettingsBytes))
         return false;
 
     // Checked before JUCE's reader sees it: a deeply nested file would overflow its stack.
     const auto* text = static_cast<const char*> (data.getData());
 
-    if (solvane::guard::checkXml (text, data.getSize()) != solvane::guard::Verdict::ok)
+    if (solvane::guard::checkXml (text, data.getSize(), (size_t) kMaxSettingsBytes) != solvane::guard::Verdict::kOk)
         return false;
 
     const auto xml = parseXML (String::fromUTF8 (text, (int) data.getSize()));

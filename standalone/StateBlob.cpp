@@ -32,8 +32,8 @@ Decoded decode (const String& text, MemoryBlock& out, int64 limit)
 
     switch (solvane::guard::checkBase64 (utf8, std::strlen (utf8), (size_t) jmax ((int64) 0, limit)))
     {
-        case solvane::guard::Verdict::ok: break;
-        case solvane::guard::Verdict::tooLarge: return Decoded::kTooLarge;
+        case solvane::guard::Verdict::kOk: break;
+        case solvane::guard::Verdict::kTooLarge: return Decoded::kTooLarge;
         default: return Decoded::kMalformed;
     }
 

@@ -50,43 +50,45 @@ struct XmlCase
 TEST (StateGuard, XmlText)
 {
     const std::vector<XmlCase> cases {
-        { "a state as we write it", validStateXml(), Verdict::ok },
-        { "letters of every sequence length", "<a n=\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\">\xf4\x8f\xbf\xbf</a>", Verdict::ok },
-        { "truncated two-byte sequence at the end", "<a>x</a>\xc3", Verdict::badText },
-        { "truncated three-byte sequence at the end", "<a>x</a>\xe2\x82", Verdict::badText },
-        { "truncated four-byte sequence at the end", "<a>x</a>\xf0\x9f\x98", Verdict::badText },
-        { "stray continuation byte", "<a>\x80</a>", Verdict::badText },
-        { "overlong '/' in two bytes", "<a>\xc0\xaf</a>", Verdict::badText },
-        { "overlong '/' in three bytes", "<a>\xe0\x80\xaf</a>", Verdict::badText },
-        { "overlong '/' in four bytes", "<a>\xf0\x80\x80\xaf</a>", Verdict::badText },
-        { "surrogate", "<a>\xed\xa0\x80</a>", Verdict::badText },
-        { "beyond U+10FFFF", "<a>\xf4\x90\x80\x80</a>", Verdict::badText },
-        { "byte 0xff", "<a>\xff</a>", Verdict::badText },
-        { "depth 32", nested (32), Verdict::ok },
-        { "depth 33", nested (33), Verdict::tooDeep },
-        { "depth 100", nested (100), Verdict::tooDeep },
-        { "depth 10,000", nested (10000), Verdict::tooDeep },
-        { "depth 10,000, never closed", repeated ("<a>", 10000), Verdict::tooDeep },
-        { "'/>' inside a value does not close", nested (40, "<a v=\"/>\">"), Verdict::tooDeep },
-        { "'>' inside a value does not end the tag", nested (40, "<a v='>'>"), Verdict::tooDeep },
-        { "a thousand siblings", "<r>" + repeated ("<p/>", 1000) + "</r>", Verdict::ok },
-        { "too many elements", "<r>" + repeated ("<p/>", 1024) + "</r>", Verdict::tooManyElements },
-        { "16 attributes", withAttributes (16), Verdict::ok },
-        { "17 attributes", withAttributes (17), Verdict::tooManyAttributes },
-        { "'<' inside a tag", "<a v=\"<b>\"/>", Verdict::badText },
-        { "DOCTYPE with entities", "<!DOCTYPE a [<!ENTITY x \"&x;&x;\">]><a>&x;</a>", Verdict::declaration },
-        { "comment, CDATA and processing instruction", "<?xml version=\"1.0\"?><!-- <a><a> --><a><![CDATA[<b><b>]]></a>", Verdict::ok },
-        { "comment hiding nothing", "<a><!-- -- --></a>", Verdict::ok },
-        { "unclosed comment", "<a><!-- <b><b>", Verdict::ok },
-        { "a NUL ends what readers see", std::string ("<a/>\0", 5) + nested (100), Verdict::ok },
-        { "bytes after a NUL are still text", std::string ("<a/>\0\xc3", 6), Verdict::badText },
-        { "empty", "", Verdict::notState },
+        { "a state as we write it", validStateXml(), Verdict::kOk },
+        { "letters of every sequence length", "<a n=\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\">\xf4\x8f\xbf\xbf</a>", Verdict::kOk },
+        { "truncated two-byte sequence at the end", "<a>x</a>\xc3", Verdict::kBadText },
+        { "truncated three-byte sequence at the end", "<a>x</a>\xe2\x82", Verdict::kBadText },
+        { "truncated four-byte sequence at the end", "<a>x</a>\xf0\x9f\x98", Verdict::kBadText },
+        { "stray continuation byte", "<a>\x80</a>", Verdict::kBadText },
+        { "overlong '/' in two bytes", "<a>\xc0\xaf</a>", Verdict::kBadText },
+        { "overlong '/' in three bytes", "<a>\xe0\x80\xaf</a>", Verdict::kBadText },
+        { "overlong '/' in four bytes", "<a>\xf0\x80\x80\xaf</a>", Verdict::kBadText },
+        { "surrogate", "<a>\xed\xa0\x80</a>", Verdict::kBadText },
+        { "beyond U+10FFFF", "<a>\xf4\x90\x80\x80</a>", Verdict::kBadText },
+        { "byte 0xff", "<a>\xff</a>", Verdict::kBadText },
+        { "depth 32", nested (32), Verdict::kOk },
+        { "depth 33", nested (33), Verdict::kTooDeep },
+        { "depth 100", nested (100), Verdict::kTooDeep },
+        { "depth 10,000", nested (10000), Verdict::kTooDeep },
+        { "depth 10,000, never closed", repeated ("<a>", 10000), Verdict::kTooDeep },
+        { "'/>' inside a value does not close", nested (40, "<a v=\"/>\">"), Verdict::kTooDeep },
+        { "'>' inside a value does not end the tag", nested (40, "<a v='>'>"), Verdict::kTooDeep },
+        { "a thousand siblings", "<r>" + repeated ("<p/>", 1000) + "</r>", Verdict::kOk },
+        { "too many elements", "<r>" + repeated ("<p/>", 1024) + "</r>", Verdict::kTooManyElements },
+        { "16 attributes", withAttributes (16), Verdict::kOk },
+        { "17 attributes", withAttributes (17), Verdict::kTooManyAttributes },
+        { "'<' inside a tag", "<a v=\"<b>\"/>", Verdict::kBadText },
+        { "DOCTYPE with entities", "<!DOCTYPE a [<!ENTITY x \"&x;&x;\">]><a>&x;</a>", Verdict::kDeclaration },
+        { "comment, CDATA and processing instruction", "<?xml version=\"1.0\"?><!-- <a><a> --><a><![CDATA[<b><b>]]></a>", Verdict::kOk },
+        { "comment hiding nothing", "<a><!-- -- --></a>", Verdict::kOk },
+        { "unclosed comment", "<a><!-- <b><b>", Verdict::kOk },
+        { "a NUL ends what readers see", std::string ("<a/>\0", 5) + nested (100), Verdict::kOk },
+        { "bytes after a NUL are still text", std::string ("<a/>\0\xc3", 6), Verdict::kBadText },
+        { "empty", "", Verdict::kNotState },
     };
     for (const auto& c : cases)
         EXPECT_EQ (guard::checkXml (c.text.data(), c.text.size()), c.expected) << c.what;
 
     const std::string huge (guard::kMaxStateBytes + 1, ' ');
-    EXPECT_EQ (guard::checkXml (huge.data(), huge.size()), Verdict::tooLarge);
+    EXPECT_EQ (guard::checkXml (huge.data(), huge.size()), Verdict::kTooLarge);
+    EXPECT_EQ (guard::checkXml (huge.data(), huge.size(), huge.size()), Verdict::kOk); // a larger bound
+    EXPECT_EQ (guard::checkXml ("<a/>", 4, 3), Verdict::kTooLarge);
 }
 
 TEST (StateGuard, BinaryXmlIsCheckedOverTheBytesAReaderTakes)
@@ -105,46 +107,46 @@ TEST (StateGuard, BinaryXmlIsCheckedOverTheBytesAReaderTakes)
     const auto lengthInside = withLength (binaryXml ("<a>\xe2\x82\xac</a>"), 4);
 
     const std::vector<XmlCase> cases {
-        { "a state as we write it", valid, Verdict::ok },
-        { "the 24-byte state", cut, Verdict::badText },
-        { "length inside a sequence", lengthInside, Verdict::badText },
-        { "length zero", withLength (valid, 0), Verdict::notState },
-        { "length negative", withLength (valid, 0xffffffffu), Verdict::notState },
-        { "length 2^31 - 1, longer than the buffer", withLength (valid, 0x7fffffffu), Verdict::ok },
-        { "length shorter than the text", withLength (valid, 100), Verdict::ok },
-        { "deep text", binaryXml (nested (10000)), Verdict::tooDeep },
-        { "wrong magic", "XXXX" + valid.substr (4), Verdict::notState },
-        { "header only", valid.substr (0, 8), Verdict::notState },
-        { "nothing", "", Verdict::notState },
+        { "a state as we write it", valid, Verdict::kOk },
+        { "the 24-byte state", cut, Verdict::kBadText },
+        { "length inside a sequence", lengthInside, Verdict::kBadText },
+        { "length zero", withLength (valid, 0), Verdict::kNotState },
+        { "length negative", withLength (valid, 0xffffffffu), Verdict::kNotState },
+        { "length 2^31 - 1, longer than the buffer", withLength (valid, 0x7fffffffu), Verdict::kOk },
+        { "length shorter than the text", withLength (valid, 100), Verdict::kOk },
+        { "deep text", binaryXml (nested (10000)), Verdict::kTooDeep },
+        { "wrong magic", "XXXX" + valid.substr (4), Verdict::kNotState },
+        { "header only", valid.substr (0, 8), Verdict::kNotState },
+        { "nothing", "", Verdict::kNotState },
     };
     for (const auto& c : cases)
         EXPECT_EQ (guard::checkBinaryXml (c.text.data(), c.text.size(), kMagic), c.expected) << c.what;
-    EXPECT_EQ (guard::checkBinaryXml (nullptr, 100, kMagic), Verdict::notState);
+    EXPECT_EQ (guard::checkBinaryXml (nullptr, 100, kMagic), Verdict::kNotState);
 }
 
 TEST (StateGuard, Base64Text)
 {
     const std::vector<XmlCase> cases {
-        { "three bytes", "3.AAAA", Verdict::ok },
-        { "no bytes", "0.", Verdict::ok },
-        { "fewer characters than the size", "300.AAAA", Verdict::ok },
-        { "the whole alphabet", "48.ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+.", Verdict::ok },
-        { "ends at a NUL", std::string ("3.AAAA\0junk", 11), Verdict::ok },
-        { "size -1", "-1.AAAA", Verdict::notState },
-        { "size 2^31 - 1", "2147483647.AAAA", Verdict::tooLarge },
-        { "size 20 digits", "99999999999999999999.AAAA", Verdict::tooLarge },
-        { "size just over the bound", "16777217.AAAA", Verdict::tooLarge },
-        { "size with a sign", "+3.AAAA", Verdict::notState },
-        { "size with spaces", " 3.AAAA", Verdict::notState },
-        { "more characters than the size needs", "3.AAAAA", Verdict::tooLarge },
-        { "a character outside the alphabet", "3.AA/A", Verdict::notState },
-        { "no size", ".AAAA", Verdict::notState },
-        { "no dot", "AAAA", Verdict::notState },
-        { "empty", "", Verdict::notState },
+        { "three bytes", "3.AAAA", Verdict::kOk },
+        { "no bytes", "0.", Verdict::kOk },
+        { "fewer characters than the size", "300.AAAA", Verdict::kOk },
+        { "the whole alphabet", "48.ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+.", Verdict::kOk },
+        { "ends at a NUL", std::string ("3.AAAA\0junk", 11), Verdict::kOk },
+        { "size -1", "-1.AAAA", Verdict::kNotState },
+        { "size 2^31 - 1", "2147483647.AAAA", Verdict::kTooLarge },
+        { "size 20 digits", "99999999999999999999.AAAA", Verdict::kTooLarge },
+        { "size just over the bound", "16777217.AAAA", Verdict::kTooLarge },
+        { "size with a sign", "+3.AAAA", Verdict::kNotState },
+        { "size with spaces", " 3.AAAA", Verdict::kNotState },
+        { "more characters than the size needs", "3.AAAAA", Verdict::kTooLarge },
+        { "a character outside the alphabet", "3.AA/A", Verdict::kNotState },
+        { "no size", ".AAAA", Verdict::kNotState },
+        { "no dot", "AAAA", Verdict::kNotState },
+        { "empty", "", Verdict::kNotState },
     };
     for (const auto& c : cases)
         EXPECT_EQ (guard::checkBase64 (c.text.data(), c.text.size()), c.expected) << c.what;
-    EXPECT_EQ (guard::checkBase64 ("2000.A", 6, 1000), Verdict::tooLarge);
+    EXPECT_EQ (guard::checkBase64 ("2000.A", 6, 1000), Verdict::kTooLarge);
 }
 
 TEST (StateGuard, MutatedStatesNeverTripTheGuard)
@@ -160,8 +162,8 @@ TEST (StateGuard, MutatedStatesNeverTripTheGuard)
         // An exact-size copy, so that a read past the end is a read past an allocation.
         const std::vector<char> bytes (blob.begin(), blob.end());
         const auto verdict = guard::checkBinaryXml (bytes.data(), bytes.size(), kMagic);
-        (verdict == Verdict::ok ? accepted : refused)++;
-        if (verdict == Verdict::ok)
+        (verdict == Verdict::kOk ? accepted : refused)++;
+        if (verdict == Verdict::kOk)
         {
             std::uint32_t length = 0;
             for (int b = 0; b < 4; ++b)

@@ -38,7 +38,7 @@ TEST (JuceXmlBehindTheGuard, MutatedStatesReadSafely)
     {
         const auto blob = mutator.mutate (valid);
         const std::vector<char> bytes (blob.begin(), blob.end()); // exact size: an over-read is caught
-        if (guard::checkBinaryXml (bytes.data(), bytes.size(), kMagic) != guard::Verdict::ok)
+        if (guard::checkBinaryXml (bytes.data(), bytes.size(), kMagic) != guard::Verdict::kOk)
             continue;
         if (auto xml = readLikeJuce (bytes))
         {
@@ -62,7 +62,7 @@ TEST (JuceXmlBehindTheGuard, TheCasesJuceCannotReadAreRefused)
         binaryXml ("<!DOCTYPE a [<!ENTITY x \"&x;\">]><a>&x;</a>"),
     };
     for (const auto& c : cases)
-        EXPECT_NE (guard::checkBinaryXml (c.data(), c.size(), kMagic), guard::Verdict::ok);
+        EXPECT_NE (guard::checkBinaryXml (c.data(), c.size(), kMagic), guard::Verdict::kOk);
 }
 } // namespace
 } // namespace solvane::tests
