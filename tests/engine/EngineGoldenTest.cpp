@@ -1,7 +1,9 @@
 // Exact output of the feedback engine and of the whole chain for a table of settings,
 // sample rates and call sizes, as a hash of the output bits and the level readings.
 // Speed work must keep every hash; a deliberate change of results re-records them in
-// a commit of its own that says why.
+// a commit of its own that says why. A changed hash is traced to the first differing
+// sample against the values a passing run of the same build kept.
+#include "GoldenRecording.h"
 #include "engine/Chain.h"
 #include "engine/SolvaneEngine.h"
 #include "tests/support/EngineCases.h"
@@ -46,22 +48,6 @@ struct Case
     uint64_t hash;
 };
 
-class Fnv
-{
-public:
-    void add (float v)
-    {
-        uint32_t bits;
-        std::memcpy (&bits, &v, sizeof bits);
-        for (int b = 0; b < 4; ++b)
-            h = (h ^ ((bits >> (8 * b)) & 0xffu)) * 1099511628211ull;
-    }
-    uint64_t value() const { return h; }
-
-private:
-    uint64_t h = 14695981039346656037ull;
-};
-
 // Noise in -0.5..0.5 from a 32-bit xorshift.
 struct Noise
 {
@@ -76,7 +62,7 @@ struct Noise
 };
 
 // 1.6 s: 0.4 s of noise (some of it one-sided), then the tail.
-uint64_t render (const Case& c)
+GoldenRecording render (const Case& c)
 {
     const int n = static_cast<int> (1.6 * c.rate);
     const int burst = static_cast<int> (0.4 * c.rate);
@@ -103,7 +89,8 @@ uint64_t render (const Case& c)
     Settings s = c.settings;
     engine.setKnobs (s.knobs, s.decay, s.own, true);
 
-    Fnv h;
+    GoldenRecording h;
+    h.readingNames = { "input level", "feedback level", "voice B level" };
     std::vector<float> outL (n), outR (n);
     size_t nextChange = 0;
     int done = 0;
@@ -121,6 +108,7 @@ uint64_t render (const Case& c)
                 engine.reset();
         }
         const int len = std::min (c.calls[call % c.calls.size()], n - done);
+        h.startCall (done);
         engine.run (inL.data() + done, inR.data() + done, outL.data() + done, outR.data() + done, len);
         h.add (engine.levels().inputRms);
         h.add (engine.levels().feedbackRms);
@@ -132,7 +120,7 @@ uint64_t render (const Case& c)
         h.add (outL[i]);
         h.add (outR[i]);
     }
-    return h.value();
+    return h;
 }
 
 Settings with (Settings s, const std::function<void (Settings&)>& f)
@@ -192,8 +180,7 @@ TEST (EngineGolden, OutputBitsUnchanged)
 {
     for (const Case& c : cases())
     {
-        const uint64_t h = render (c);
-        EXPECT_EQ (h, c.hash) << c.name << ": 0x" << std::hex << h << "ull";
+        checkGolden (std::string ("engine ") + c.name, render (c), c.hash, c.rate);
     }
 }
 
@@ -217,7 +204,7 @@ struct ChainCase
     uint64_t hash;
 };
 
-uint64_t renderChain (const ChainCase& c)
+GoldenRecording renderChain (const ChainCase& c)
 {
     const int n = static_cast<int> (1.6 * c.rate);
     const int burst = static_cast<int> (0.4 * c.rate);
@@ -236,7 +223,8 @@ uint64_t renderChain (const ChainCase& c)
         largest = std::max (largest, call);
     chain.prepare (c.rate, largest);
     ChainParams p = c.params;
-    Fnv h;
+    GoldenRecording h;
+    h.readingNames = { "input level", "wet level", "feedback level", "voice B level", "duck gain", "grain level", "frozen flag" };
     size_t nextChange = 0;
     int done = 0;
     for (size_t call = 0; done < n; ++call)
@@ -244,6 +232,7 @@ uint64_t renderChain (const ChainCase& c)
         while (nextChange < c.changes.size() && done >= static_cast<int> (c.changes[nextChange].atSeconds * c.rate))
             c.changes[nextChange++].apply (p);
         const int len = std::min (c.calls[call % c.calls.size()], n - done);
+        h.startCall (done);
         chain.process (p, left.data() + done, right.data() + done, len);
         const Chain::Readings& r = chain.readings();
         for (float v : { r.inputRms, r.wetRms, r.engineRmsA, r.engineRmsB, r.duckDb, r.grainRms })
@@ -256,7 +245,7 @@ uint64_t renderChain (const ChainCase& c)
         h.add (left[i]);
         h.add (right[i]);
     }
-    return h.value();
+    return h;
 }
 
 const auto chainWorst = chainWorstCase;
@@ -291,11 +280,37 @@ TEST (ChainGolden, OutputBitsUnchanged)
 {
     for (const ChainCase& c : chainCases())
     {
-        const uint64_t h = renderChain (c);
-        EXPECT_EQ (h, c.hash) << c.name << ": 0x" << std::hex << h << "ull";
+        checkGolden (c.name, renderChain (c), c.hash, c.rate);
     }
 }
 
 } // namespace
+
+// The tracing itself: the first output sample and the first reading that differ.
+TEST (GoldenRecording, NamesTheFirstDifferingSampleAndReading)
+{
+    GoldenRecording got;
+    got.readingNames = { "input level" };
+    got.callStarts = { 0, 2 };
+    got.values = { 0.5f, 0.25f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f }; // 2 readings, 4 stereo samples
+    const struct
+    {
+        const char* what;
+        size_t changed; // value index changed in the reference, or none
+        const char* says;
+    } cases[] = {
+        { "nothing differs", 99, "" },
+        { "a right sample", 7, "first differing output sample 2 (0.5 s), right: 6, was 7" },
+        { "a reading", 1, "first differing reading: the input level of call 1 (from sample 2): 0.25, was 1.25" },
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<float> reference = got.values;
+        if (c.changed < reference.size())
+            reference[c.changed] += 1.0f;
+        EXPECT_EQ (firstDifference (reference, got, 4.0), c.says) << c.what;
+    }
+    EXPECT_EQ (firstDifference ({ 1.0f }, got, 4.0), "the case now hashes 10 values instead of 1");
+}
 
 } // namespace solvane::tests
