@@ -21,7 +21,7 @@ std::vector<juce::Rectangle<int>> ChromeBar::bounds (juce::Rectangle<int> area, 
     int right = area.getRight();
     bool anyEnd = false;
     for (size_t i = cells.size(); i-- > 0;)
-        if (cells[i].place == Cell::end && cells[i].counts())
+        if (cells[i].place == Cell::kEnd && cells[i].counts())
         {
             right -= cells[i].width;
             place (i, right);
@@ -31,7 +31,7 @@ std::vector<juce::Rectangle<int>> ChromeBar::bounds (juce::Rectangle<int> area, 
 
     int left = area.getX();
     for (size_t i = 0; i < cells.size(); ++i)
-        if (cells[i].place == Cell::start && cells[i].counts())
+        if (cells[i].place == Cell::kStart && cells[i].counts())
         {
             left += cells[i].gap;
             place (i, left);
@@ -40,7 +40,7 @@ std::vector<juce::Rectangle<int>> ChromeBar::bounds (juce::Rectangle<int> area, 
 
     int n = 0, total = 0;
     for (const auto& c : cells)
-        if (c.place == Cell::centre && c.counts())
+        if (c.place == Cell::kCentre && c.counts())
         {
             ++n;
             total += c.width;
@@ -65,7 +65,7 @@ std::vector<juce::Rectangle<int>> ChromeBar::bounds (juce::Rectangle<int> area, 
         x = juce::jmin (x, right - endReserve - groupWidth);
 
     for (size_t i = 0; i < cells.size(); ++i)
-        if (cells[i].place == Cell::centre && cells[i].counts())
+        if (cells[i].place == Cell::kCentre && cells[i].counts())
         {
             place (i, x);
             x += cells[i].width + gap;

@@ -11,13 +11,13 @@ struct Cell
 {
     enum Place : int
     {
-        centre = 0,
-        end = 1,
-        start = 2
+        kCentre = 0,
+        kEnd = 1,
+        kStart = 2
     };
 
     juce::Component* component = nullptr;
-    Place place = centre;
+    Place place = kCentre;
     int width = 0;
     int gap = 0;
     bool onlyWhenVisible = false;

@@ -119,14 +119,14 @@ ProductHeader::Plan ProductHeader::plan (int width) const
     p.presetWidth = juce::jmax (48, juce::jmin (presetCell.preferredWidth, room - 26 * registers - kFixedCentre));
 
     auto& cells = p.bar.cells;
-    cells.push_back ({ const_cast<BrandBlister*> (&blister), Cell::start, b, 0, false, (int) metrics.blisterHeight, 0, 0 });
+    cells.push_back ({ const_cast<BrandBlister*> (&blister), Cell::kStart, b, 0, false, (int) metrics.blisterHeight, 0, 0 });
     if (leading.component != nullptr)
-        cells.push_back ({ leading.component, Cell::start, leading.width, 2, true, 0, 0, 0 });
-    cells.push_back ({ const_cast<CompareCell*> (&compareCell), Cell::centre, CompareCell::widthFor (registers), 0, false, 0, 0, 0 });
-    cells.push_back ({ const_cast<PresetSlotCell*> (&presetCell), Cell::centre, p.presetWidth + 48, 0, false, 0, 0, 0 });
+        cells.push_back ({ leading.component, Cell::kStart, leading.width, 2, true, 0, 0, 0 });
+    cells.push_back ({ const_cast<CompareCell*> (&compareCell), Cell::kCentre, CompareCell::widthFor (registers), 0, false, 0, 0, 0 });
+    cells.push_back ({ const_cast<PresetSlotCell*> (&presetCell), Cell::kCentre, p.presetWidth + 48, 0, false, 0, 0, 0 });
     for (int i = 1; i < kSlots; ++i)
         if (slots[(size_t) i].component != nullptr)
-            cells.push_back ({ slots[(size_t) i].component, Cell::end, slots[(size_t) i].width, 6, true, 0, 2, 4 });
+            cells.push_back ({ slots[(size_t) i].component, Cell::kEnd, slots[(size_t) i].width, 6, true, 0, 2, 4 });
 
     const int overflow = juce::jmin (0, room - 26 * registers - p.presetWidth - kFixedCentre);
     p.area = { overflow, 0, width - 8 - overflow, (int) metrics.barHeight };

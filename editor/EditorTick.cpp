@@ -86,14 +86,14 @@ void SolvaneEditor::runWord (ui::startvars::OpenWord word)
     using W = ui::startvars::OpenWord;
     switch (word)
     {
-        case W::full: enterFullScreen(); break;
-        case W::setup: showSetup(); break;
-        case W::input: showInputMenu(); break;
-        case W::retry:
+        case W::kFull: enterFullScreen(); break;
+        case W::kSetup: showSetup(); break;
+        case W::kInput: showInputMenu(); break;
+        case W::kRetry:
             sky->tryAgain();
             sky->build (sky->forced());
             break;
-        case W::sky:
+        case W::kSky:
         {
             // Switches the stored sky mode, and three seconds later back.
             auto flip = [safe = juce::Component::SafePointer<SolvaneEditor> (this)]
@@ -108,9 +108,9 @@ void SolvaneEditor::runWord (ui::startvars::OpenWord word)
             juce::Timer::callAfterDelay (3000, flip);
             break;
         }
-        case W::load:  // the DSP-load badge's panel comes with the badge
-        case W::about: // the about panel comes with the version stamp
-        case W::none: break;
+        case W::kLoad:  // the DSP-load badge's panel comes with the badge
+        case W::kAbout: // the about panel comes with the version stamp
+        case W::kNone: break;
     }
 }
 

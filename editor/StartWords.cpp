@@ -7,18 +7,18 @@ namespace solvane::ui::startvars
 OpenWord openWord (const juce::String& text)
 {
     static const std::pair<const char*, OpenWord> words[] {
-        { "load", OpenWord::load },
-        { "about", OpenWord::about },
-        { "full", OpenWord::full },
-        { "setup", OpenWord::setup },
-        { "input", OpenWord::input },
-        { "retry", OpenWord::retry },
-        { "sky", OpenWord::sky },
+        { "load", OpenWord::kLoad },
+        { "about", OpenWord::kAbout },
+        { "full", OpenWord::kFull },
+        { "setup", OpenWord::kSetup },
+        { "input", OpenWord::kInput },
+        { "retry", OpenWord::kRetry },
+        { "sky", OpenWord::kSky },
     };
     for (const auto& [word, value] : words)
         if (text == word)
             return value;
-    return OpenWord::none;
+    return OpenWord::kNone;
 }
 
 int leadingInt (const juce::String& text)

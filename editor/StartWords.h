@@ -10,14 +10,14 @@ namespace solvane::ui::startvars
 // The command words of SOLVANE_OPEN, compared exactly.
 enum class OpenWord
 {
-    none,
-    load,
-    about,
-    full,
-    setup,
-    input,
-    retry,
-    sky
+    kNone,
+    kLoad,
+    kAbout,
+    kFull,
+    kSetup,
+    kInput,
+    kRetry,
+    kSky
 };
 
 OpenWord openWord (const juce::String& text);
@@ -34,7 +34,7 @@ struct StartVars
     bool knobMoves = false;  // SOLVANE_PERF_KNOB_MOVE non-empty (only with a rate)
     int minimiseMs = 0;      // SOLVANE_PERF_MINIMISE seconds as milliseconds; 0 none
     bool fullScreen = false; // SOLVANE_START_FULLSCREEN non-empty
-    OpenWord open = OpenWord::none;
+    OpenWord open = OpenWord::kNone;
     bool openAsked = false; // SOLVANE_OPEN non-empty, even with an unknown word
 };
 

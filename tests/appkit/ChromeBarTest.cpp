@@ -28,11 +28,11 @@ TEST (ChromeBar, PlacesEndStartAndCentreCells)
     for (auto* c : { &blister, &compare, &preset, &a, &b })
         c->setVisible (true);
 
-    const Cell tab { &blister, Cell::start, 183, 0, false, 50, 0, 0 };
-    const Cell cmp { &compare, Cell::centre, 160, 0, false, 0, 0, 0 };
-    const Cell pre { &preset, Cell::centre, 100, 0, false, 0, 0, 0 };
+    const Cell tab { &blister, Cell::kStart, 183, 0, false, 50, 0, 0 };
+    const Cell cmp { &compare, Cell::kCentre, 160, 0, false, 0, 0, 0 };
+    const Cell pre { &preset, Cell::kCentre, 100, 0, false, 0, 0, 0 };
     auto endCell = [] (juce::Component* c, int w)
-    { return Cell { c, Cell::end, w, 6, true, 0, 2, 4 }; };
+    { return Cell { c, Cell::kEnd, w, 6, true, 0, 2, 4 }; };
 
     const Case cases[] = {
         { "room: the gap is the largest, the group centred in what the blister leaves",
@@ -57,7 +57,7 @@ TEST (ChromeBar, PlacesEndStartAndCentreCells)
           { { 0, 0, 183, 50 }, { 106, 0, 160, 30 }, { 266, 0, 100, 30 }, { 382, 4, 116, 22 } } },
         { "a start cell's gap comes before it; centreMin holds the group right",
           { 0, 0, 1000, 30 },
-          { tab, { &a, Cell::start, 40, 2, true, 0, 0, 0 }, cmp },
+          { tab, { &a, Cell::kStart, 40, 2, true, 0, 0, 0 }, cmp },
           700,
           { { 0, 0, 183, 50 }, { 185, 0, 40, 30 }, { 700, 0, 160, 30 } } },
         { "an area that starts left of the bar moves everything with it",
@@ -80,7 +80,7 @@ TEST (ChromeBar, LayoutMovesOnlyTheCellsThatTakePart)
     hidden.setVisible (false);
     hidden.setBounds (1, 2, 3, 4);
     ChromeBar bar;
-    bar.cells = { { &shown, Cell::centre, 50, 0, false, 0, 0, 0 }, { &hidden, Cell::end, 30, 6, true, 0, 0, 0 }, { nullptr, Cell::end, 30, 6, false, 0, 0, 0 } };
+    bar.cells = { { &shown, Cell::kCentre, 50, 0, false, 0, 0, 0 }, { &hidden, Cell::kEnd, 30, 6, true, 0, 0, 0 }, { nullptr, Cell::kEnd, 30, 6, false, 0, 0, 0 } };
     bar.layout ({ 0, 0, 200, 30 }, 30, 0);
     EXPECT_EQ (shown.getBounds(), R (75, 0, 50, 30));
     EXPECT_EQ (hidden.getBounds(), R (1, 2, 3, 4));

@@ -38,18 +38,18 @@ TEST (StartWords, VariablesReadIntoTheRecord)
         bool openAsked;
     };
     const Case cases[] {
-        { {}, 0, false, 0, false, OpenWord::none, false },
-        { { { "SOLVANE_PERF_KNOB_HZ", "60" }, { "SOLVANE_PERF_KNOB_MOVE", "1" } }, 60, true, 0, false, OpenWord::none, false },
-        { { { "SOLVANE_PERF_KNOB_HZ", "0" }, { "SOLVANE_PERF_KNOB_MOVE", "1" } }, 0, false, 0, false, OpenWord::none, false },
+        { {}, 0, false, 0, false, OpenWord::kNone, false },
+        { { { "SOLVANE_PERF_KNOB_HZ", "60" }, { "SOLVANE_PERF_KNOB_MOVE", "1" } }, 60, true, 0, false, OpenWord::kNone, false },
+        { { { "SOLVANE_PERF_KNOB_HZ", "0" }, { "SOLVANE_PERF_KNOB_MOVE", "1" } }, 0, false, 0, false, OpenWord::kNone, false },
         // The rate stays within 1..240, however large its digits.
-        { { { "SOLVANE_PERF_KNOB_HZ", "1000" } }, 240, false, 0, false, OpenWord::none, false },
-        { { { "SOLVANE_PERF_KNOB_HZ", "99999999999999999999" } }, 240, false, 0, false, OpenWord::none, false },
-        { { { "SOLVANE_PERF_KNOB_HZ", "-30" } }, 0, false, 0, false, OpenWord::none, false },
-        { { { "SOLVANE_PERF_MINIMISE", "3" } }, 0, false, 3000, false, OpenWord::none, false },
-        { { { "SOLVANE_PERF_MINIMISE", "99999999999" } }, 0, false, 2147483647, false, OpenWord::none, false },
-        { { { "SOLVANE_START_FULLSCREEN", "yes" }, { "SOLVANE_OPEN", "setup" } }, 0, false, 0, true, OpenWord::setup, true },
-        { { { "SOLVANE_OPEN", "Setup" } }, 0, false, 0, false, OpenWord::none, true },
-        { { { "SOLVANE_OPEN", "sky" } }, 0, false, 0, false, OpenWord::sky, true },
+        { { { "SOLVANE_PERF_KNOB_HZ", "1000" } }, 240, false, 0, false, OpenWord::kNone, false },
+        { { { "SOLVANE_PERF_KNOB_HZ", "99999999999999999999" } }, 240, false, 0, false, OpenWord::kNone, false },
+        { { { "SOLVANE_PERF_KNOB_HZ", "-30" } }, 0, false, 0, false, OpenWord::kNone, false },
+        { { { "SOLVANE_PERF_MINIMISE", "3" } }, 0, false, 3000, false, OpenWord::kNone, false },
+        { { { "SOLVANE_PERF_MINIMISE", "99999999999" } }, 0, false, 2147483647, false, OpenWord::kNone, false },
+        { { { "SOLVANE_START_FULLSCREEN", "yes" }, { "SOLVANE_OPEN", "setup" } }, 0, false, 0, true, OpenWord::kSetup, true },
+        { { { "SOLVANE_OPEN", "Setup" } }, 0, false, 0, false, OpenWord::kNone, true },
+        { { { "SOLVANE_OPEN", "sky" } }, 0, false, 0, false, OpenWord::kSky, true },
     };
     for (const auto& c : cases)
     {
@@ -70,16 +70,16 @@ TEST (StartWords, VariablesReadIntoTheRecord)
 TEST (StartWords, OpenWordsAreExact)
 {
     const std::pair<const char*, OpenWord> cases[] {
-        { "load", OpenWord::load },
-        { "about", OpenWord::about },
-        { "full", OpenWord::full },
-        { "setup", OpenWord::setup },
-        { "input", OpenWord::input },
-        { "retry", OpenWord::retry },
-        { "sky", OpenWord::sky },
-        { "SKY", OpenWord::none },
-        { "setup ", OpenWord::none },
-        { "", OpenWord::none },
+        { "load", OpenWord::kLoad },
+        { "about", OpenWord::kAbout },
+        { "full", OpenWord::kFull },
+        { "setup", OpenWord::kSetup },
+        { "input", OpenWord::kInput },
+        { "retry", OpenWord::kRetry },
+        { "sky", OpenWord::kSky },
+        { "SKY", OpenWord::kNone },
+        { "setup ", OpenWord::kNone },
+        { "", OpenWord::kNone },
     };
     for (const auto& [text, word] : cases)
         EXPECT_EQ (openWord (text), word) << text;

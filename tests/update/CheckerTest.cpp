@@ -268,7 +268,7 @@ TEST_F (UpdateOverNetwork, AnswersFromATrustedServer)
     server.serve ("big", httpResponse (200, big));
     server.serve ("short", httpResponse (200, kNewer).substr (0, httpResponse (200, kNewer).size() - 10));
 
-    TcpListener elsewhere ("127.0.0.2", TcpListener::Mode::answer, httpResponse (200, kNewer));
+    TcpListener elsewhere ("127.0.0.2", TcpListener::Mode::kAnswer, httpResponse (200, kNewer));
     server.serve ("moved", "HTTP/1.0 302 Found\r\nLocation: https://127.0.0.2:" + std::to_string (elsewhere.port()) + "/newer\r\nContent-Length: 0\r\n\r\n");
 
     const struct
@@ -305,7 +305,7 @@ TEST_F (UpdateOverNetwork, UnreachedServers)
 {
     TlsServer untrusted (pki->selfCert, pki->selfKey);
     untrusted.serve ("newer", httpResponse (200, kNewer));
-    TcpListener plain ("127.0.0.1", TcpListener::Mode::answer, httpResponse (200, kNewer));
+    TcpListener plain ("127.0.0.1", TcpListener::Mode::kAnswer, httpResponse (200, kNewer));
     const juce::String targets[] = {
         "https://127.0.0.1:" + juce::String (untrusted.port()) + "/newer", // self-signed: verification fails
         "https://127.0.0.1:" + juce::String (closedPort()) + "/newer",     // nobody listens
@@ -327,7 +327,7 @@ TEST_F (UpdateOverNetwork, UnreachedServers)
 
 TEST_F (UpdateOverNetwork, DestroyedWhileTheServerNeverAnswers)
 {
-    TcpListener silent ("127.0.0.1", TcpListener::Mode::silent);
+    TcpListener silent ("127.0.0.1", TcpListener::Mode::kSilent);
     bool called = false;
     auto c = config (nullptr, redirectTo ("https://127.0.0.1:" + juce::String (silent.port()) + "/newer"));
     c.timeoutMs = 30000;

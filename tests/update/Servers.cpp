@@ -146,7 +146,7 @@ TcpListener::TcpListener (const char* address, Mode m, std::string r)
             if (c < 0)
                 continue;
             ++accepted;
-            if (mode == Mode::silent)
+            if (mode == Mode::kSilent)
             {
                 held.push_back (c);
                 continue;

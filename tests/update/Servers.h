@@ -42,8 +42,8 @@ class TcpListener
 public:
     enum class Mode
     {
-        answer, // sends `response` and closes
-        silent  // accepts and never sends anything
+        kAnswer, // sends `response` and closes
+        kSilent  // accepts and never sends anything
     };
     TcpListener (const char* address, Mode mode, std::string response = {});
     ~TcpListener();
