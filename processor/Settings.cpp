@@ -1,5 +1,7 @@
 #include "processor/Settings.h"
 
+#include "processor/SettingsFileGuard.h"
+
 namespace solvane
 {
 juce::PropertiesFile::Options Settings::options()
@@ -31,6 +33,10 @@ Settings::Settings()
 {
     auto o = options();
     o.processLock = &lock;
+    // Every instance in every host reads this file: one that JUCE's reader cannot survive is
+    // set aside first.
+    if (! settings_file::safeToParse (location()))
+        settings_file::setAside (location());
     file = std::make_unique<SharedPropertiesFile> (location(), o);
 }
 } // namespace solvane

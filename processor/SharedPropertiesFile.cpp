@@ -1,5 +1,7 @@
 #include "processor/SharedPropertiesFile.h"
 
+#include "processor/SettingsFileGuard.h"
+
 namespace solvane
 {
 SharedPropertiesFile::SharedPropertiesFile (const juce::File& f, const Options& o)
@@ -34,6 +36,9 @@ void SharedPropertiesFile::noteOwnChanges()
 // laid over it, becomes our content.
 void SharedPropertiesFile::takeInOthers()
 {
+    // Another process may have left anything there: nothing JUCE's reader cannot survive reaches it.
+    if (! settings_file::safeToParse (getFile()))
+        return;
     juce::PropertiesFile disk (getFile(), readOnly);
     if (! disk.isValidFile())
         return; // unreadable: keep what we have and let the write replace it

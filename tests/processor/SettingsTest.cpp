@@ -51,6 +51,45 @@ TEST_F (SettingsFixture, InstancesInOneProcessShareOneFileAndTheLastOneWritesIt)
     EXPECT_DOUBLE_EQ (again->file->getDoubleValue ("zoom"), 1.25);
 }
 
+TEST_F (SettingsFixture, AFileJucesReaderCannotSurviveIsSetAside)
+{
+    std::string deep = "<?xml version=\"1.0\"?><PROPERTIES>";
+    for (int i = 0; i < 100000; ++i)
+        deep += "<VALUE>";
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        bool setAside;
+    };
+    const std::vector<Case> cases {
+        { "nested 100,000 deep", deep, true },
+        { "a DTD", "<!DOCTYPE p [<!ENTITY x \"&x;\">]><PROPERTIES><VALUE name=\"zoom\" val=\"&x;\"/></PROPERTIES>", true },
+        { "truncated UTF-8", "<PROPERTIES><VALUE name=\"zoom\" val=\"\xe2\x82", true },
+        { "harmless garbage (JUCE reads it as empty)", "not xml at all", false },
+        { "a settings file", "<PROPERTIES><VALUE name=\"zoom\" val=\"1.5\"/></PROPERTIES>", false },
+    };
+    const auto backup = settingsFolder().getChildFile ("Solvane.settings.unreadable");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        settingsFolder().deleteRecursively();
+        ASSERT_TRUE (settingsFolder().createDirectory());
+        ASSERT_TRUE (Settings::location().replaceWithData (c.bytes.data(), c.bytes.size()));
+        {
+            juce::SharedResourcePointer<Settings> settings;
+            EXPECT_EQ (backup.existsAsFile(), c.setAside);
+            if (c.setAside)
+            {
+                EXPECT_TRUE (settings->file->getAllProperties().getAllKeys().isEmpty());
+                juce::MemoryBlock kept;
+                ASSERT_TRUE (backup.loadFileAsData (kept));
+                EXPECT_EQ (kept, juce::MemoryBlock (c.bytes.data(), c.bytes.size()));
+            }
+        }
+    }
+}
+
 // Two processes each hold the file; they run one after the other here, under separate locks.
 struct TwoInstances : SettingsFixture
 {
