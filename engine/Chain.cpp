@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace tarnwick::space::solvane
 {
@@ -16,6 +17,7 @@ constexpr float kDuckEpsilon = 1e-4f;
 float finiteOr (float v, float fallback) { return std::isfinite (v) ? v : fallback; }
 float finiteOrZero (float v) { return std::isfinite (v) ? v : 0.0f; }
 double square (float v) { return static_cast<double> (v) * static_cast<double> (v); }
+bool sameBits (float a, float b) { return std::memcmp (&a, &b, sizeof a) == 0; }
 } // namespace
 
 Chain::Chain() = default;
@@ -65,8 +67,20 @@ ChainParams Chain::sanitised (const ChainParams& p, const ChainParams& fallback)
     return s;
 }
 
+bool Chain::sameBits (const ChainParams& a, const ChainParams& b)
+{
+    using solvane::sameBits;
+    return sameBits (a.amount, b.amount) && a.interval == b.interval && sameBits (a.decay, b.decay)
+           && sameBits (a.tone, b.tone) && sameBits (a.mix, b.mix) && sameBits (a.output, b.output)
+           && sameBits (a.predelay, b.predelay) && sameBits (a.bloom, b.bloom) && sameBits (a.density, b.density)
+           && sameBits (a.mod, b.mod) && sameBits (a.lowcut, b.lowcut) && a.voiceB == b.voiceB
+           && sameBits (a.voiceBLevel, b.voiceBLevel) && sameBits (a.duck, b.duck) && a.freeze == b.freeze
+           && a.bypass == b.bypass;
+}
+
 void Chain::apply (const ChainParams& p, bool snap)
 {
+    receivedApplied = false;
     engines::Knobs knobs;
     knobs.predelay = p.predelay;
     knobs.lowcut = p.lowcut;
@@ -139,11 +153,16 @@ void Chain::process (const ChainParams& params, float* left, float* right, int n
     if (n <= 0 || left == nullptr || ! prepared)
         return;
 
-    const ChainParams p = sanitised (params, applied);
-    apply (p, snapNext);
+    // A record with the same bits as the last one would set the same targets again.
+    if (snapNext || ! receivedApplied || ! sameBits (params, received))
+    {
+        apply (sanitised (params, applied), snapNext);
+        received = params;
+        receivedApplied = true;
+    }
     snapNext = false;
-    if (p.freeze != frozen)
-        press (p.freeze);
+    if (applied.freeze != frozen)
+        press (applied.freeze);
 
     Sums sums;
     for (int done = 0; done < n;)
@@ -166,14 +185,19 @@ void Chain::process (const ChainParams& params, float* left, float* right, int n
 
 void Chain::runSubBlock (float* left, float* right, int n, Sums& sums)
 {
+    // The raw input is heard only through the bypass; while it rests at 0 it needs no copy.
+    const bool bypassing = bypassMix.current != 0.0f || bypassMix.target != 0.0f;
     for (int i = 0; i < n; ++i)
     {
         const float l = left[i];
         const float r = right != nullptr ? right[i] : l;
-        rawL[i] = l;
-        rawR[i] = r;
         engineInL[i] = finiteOrZero (l);
         engineInR[i] = finiteOrZero (r);
+    }
+    if (bypassing)
+    {
+        std::copy_n (left, n, rawL.data());
+        std::copy_n (right != nullptr ? right : left, n, rawR.data());
     }
 
     engine.run (engineInL.data(), engineInR.data(), engineOutL.data(), engineOutR.data(), n);
@@ -183,8 +207,20 @@ void Chain::runSubBlock (float* left, float* right, int n, Sums& sums)
         freeze.capture (engineOutL.data(), engineOutR.data(), n);
     rampLive (n);
     sums.grain += freeze.addInto (engineOutL.data(), engineOutR.data(), n);
-    duckWet (n, sums);
-    mix (left, right, n);
+    // With steady gains and no bypass, the duck, the wet sum and the mix share one loop.
+    float* outR = right != nullptr ? right : rawR.data();
+    if (! bypassing && dry.current == dry.target && wet.current == wet.target && out.current == out.target)
+    {
+        if (wet.current == 0.0f)
+            duckWetMixSteady<false> (left, outR, n, sums);
+        else
+            duckWetMixSteady<true> (left, outR, n, sums);
+    }
+    else
+    {
+        duckWet (n, sums);
+        mix (left, right, n);
+    }
 
     if (engineRamp == Ramp::Closing && rampCountdown == 0)
     {
@@ -255,6 +291,51 @@ void Chain::duckWet (int n, Sums& sums)
             duckDb = std::min (duckDb, cut.db);
         }
         wetSum += square (wL[i]) + square (wR[i]);
+    }
+
+    duck = detector;
+    duckAmount = amount;
+    sums.wet += wetSum;
+    sums.duckDb = duckDb;
+}
+
+template<bool kWet>
+void Chain::duckWetMixSteady (float* left, float* outR, int n, Sums& sums)
+{
+    // duckWet, then the steady case of mix, sample by sample in one pass.
+    const float* xL = engineInL.data();
+    const float* xR = engineInR.data();
+    const float* wL = engineOutL.data();
+    const float* wR = engineOutR.data();
+    DuckDetector detector = duck;
+    Smoothed amount = duckAmount;
+    double wetSum = 0.0;
+    float duckDb = sums.duckDb;
+    const float d = dry.current, w = wet.current, o = out.current;
+
+    for (int i = 0; i < n; ++i)
+    {
+        detector.detect (std::max (std::fabs (xL[i]), std::fabs (xR[i])));
+        amount.step (smoothCoeff, kDuckEpsilon);
+        float l = wL[i], r = wR[i];
+        if (amount.current != 0.0f)
+        {
+            const DuckDetector::Cut cut = detector.cut (amount.current);
+            l *= cut.gain;
+            r *= cut.gain;
+            duckDb = std::min (duckDb, cut.db);
+        }
+        wetSum += square (l) + square (r);
+        if (kWet)
+        {
+            left[i] = (d * xL[i] + w * l) * o;
+            outR[i] = (d * xR[i] + w * r) * o;
+        }
+        else
+        {
+            left[i] = d * xL[i] * o;
+            outR[i] = d * xR[i] * o;
+        }
     }
 
     duck = detector;

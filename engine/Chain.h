@@ -82,9 +82,12 @@ private:
     };
 
     static ChainParams sanitised (const ChainParams& params, const ChainParams& fallback);
+    static bool sameBits (const ChainParams& a, const ChainParams& b);
     void runSubBlock (float* left, float* right, int n, Sums& sums);
     void rampLive (int n);
     void duckWet (int n, Sums& sums);
+    template<bool kWet>
+    void duckWetMixSteady (float* left, float* outR, int n, Sums& sums);
     void mix (float* left, float* right, int n);
 
     engines::Solvane engine;
@@ -94,6 +97,8 @@ private:
     bool snapNext = true;
     std::vector<float> rawL, rawR, engineOutL, engineOutR, engineInL, engineInR;
     ChainParams applied;
+    ChainParams received; // the record of the last call, as it came
+    bool receivedApplied = false;
     float smoothCoeff = 0.0f;
     Smoothed dry { 1.0f, 1.0f };
     Smoothed wet { 0.0f, 0.0f };
