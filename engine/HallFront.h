@@ -3,7 +3,6 @@
 #include "engine/DelayRing.h"
 #include "engine/SlopeSwitch.h"
 #include "engine/Svf.h"
-#include "engine/SvfLanes.h"
 
 #include "engine/DspUtil.h"
 
@@ -38,8 +37,10 @@ private:
     SlopeSwitch slope;
 };
 
-// The front over a run of samples, with its filter states and positions held in locals
-// so that they stay in registers; `end` stores them back.
+// The front over a run of samples, with its delay positions and its 6 dB section held in
+// locals so that they stay in registers; `end` stores them back. The three second-order
+// sections are run by the caller (12 dB on the delayed sample, 24 dB as two in a row), as
+// lanes of its own vectors.
 class Front::Run
 {
 public:
@@ -51,27 +52,32 @@ public:
           delay (static_cast<uint32_t> (f.delay)),
           onePole (f.onePole),
           lastIn (f.lastIn),
-          lastOut (f.lastOut),
-          hp24b (f.hp24b)
+          lastOut (f.lastOut)
     {
-        pair.load (&f.hp12, &f.hp24a);
     }
 
-    float tick (float left, float right)
+    // The pre-delayed mid for one sample of input.
+    float delayed (float left, float right)
     {
         const float x = ring[(writePos - delay) & mask];
         ring[writePos & mask] = flushTiny ((left + right) * 0.5f);
         ++writePos;
+        return x;
+    }
 
+    // The 6 dB low cut of the delayed mid.
+    float sixDb (float x)
+    {
         const float y6 = onePole * lastOut + (x - lastIn) * (1.0f + onePole) / 2.0f;
         lastIn = x;
         lastOut = flushTiny (y6);
-        // The 12 dB section and the first 24 dB one hear the same sample: one vector.
-        const SvfLanes::Doubles both = pair.step (SvfLanes::Doubles { x, x });
-        const float y12 = static_cast<float> (both[0]);
-        const float stage = static_cast<float> (both[1]);
-        const float y24 = static_cast<float> (hp24b.tick (stage));
-        if (front.slope.settled) // the chosen output, without going through memory
+        return y6;
+    }
+
+    // The output of the chosen slope (crossfading while the choice changes).
+    float choose (float x, float y6, float y12, float y24)
+    {
+        if (front.slope.settled) // without going through memory
         {
             const int index = front.slope.index;
             return index == 0 ? x : index == 1 ? y6
@@ -82,13 +88,15 @@ public:
         return front.slope.out (outputs);
     }
 
+    Svf* highPass12() const { return &front.hp12; }
+    Svf* highPass24First() const { return &front.hp24a; }
+    Svf* highPass24Second() const { return &front.hp24b; }
+
     void end()
     {
         front.writePos = writePos;
         front.lastIn = lastIn;
         front.lastOut = lastOut;
-        pair.store (&front.hp12, &front.hp24a);
-        hp24b.store (front.hp24b);
     }
 
 private:
@@ -96,8 +104,6 @@ private:
     float* ring;
     uint32_t mask, writePos, delay;
     float onePole, lastIn, lastOut;
-    SvfLanes pair; // hp12, hp24a
-    Svf::Local hp24b;
 };
 
 } // namespace tarnwick::space::engines

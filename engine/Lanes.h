@@ -44,6 +44,9 @@ namespace tarnwick::space::engines::lanes
 typedef double Doubles2 __attribute__ ((vector_size (16)));
 typedef float Floats2 __attribute__ ((vector_size (8)));
 typedef long long Mask2 __attribute__ ((vector_size (16))); // lane on: all bits set
+typedef double Doubles4 __attribute__ ((vector_size (32)));
+typedef float Floats4 __attribute__ ((vector_size (16)));
+typedef long long Mask4 __attribute__ ((vector_size (32)));
 typedef double Doubles8 __attribute__ ((vector_size (64)));
 typedef float Floats8 __attribute__ ((vector_size (32)));
 

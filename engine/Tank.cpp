@@ -6,10 +6,12 @@
 #include "engine/DspUtil.h"
 #include "engine/Lanes.h"
 #include "engine/SvfLanes.h"
+#include "engine/SvfQuad.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 namespace tarnwick::space::engines
 {
@@ -435,9 +437,49 @@ SOLVANE_WIDE void Tank::runStill (const float* in, int m, bool damped)
     }
 }
 
+namespace
+{
+
+typedef float Floats16 __attribute__ ((vector_size (64)));
+
+// out[k] += gain[0] * src[0][k], then gain[1] * src[1][k], and so on, each sample's sum in
+// register over all the sources.
+// (Inlined into each vector unit's version of its caller.)
+__attribute__ ((always_inline)) inline void sumTaps (float* out, const float* const* src, const float* gain, int count,
+                                                     int m)
+{
+    int k = 0;
+    for (; k + 16 <= m; k += 16)
+    {
+        Floats16 acc, x;
+        std::memcpy (&acc, out + k, sizeof acc);
+        for (int t = 0; t < count; ++t)
+        {
+            std::memcpy (&x, src[t] + k, sizeof x);
+            acc += gain[t] * x;
+        }
+        std::memcpy (out + k, &acc, sizeof acc);
+    }
+    for (; k < m; ++k)
+    {
+        float acc = out[k];
+        for (int t = 0; t < count; ++t)
+            acc += gain[t] * src[t][k];
+        out[k] = acc;
+    }
+}
+
+} // namespace
+
 SOLVANE_WIDE void Tank::readTaps (float* out, int side, int m, bool ahead)
 {
+    // Each tap's run of samples for the chunk: a run of its line, or (for a wandering tap, or
+    // a fixed one where the ring wraps) a buffer of its own. The runs are then summed in table
+    // order in one pass.
     std::fill (out, out + m, 0.0f);
+    const float* sources[kTapGroup];
+    float gains[kTapGroup];
+    int group = 0;
     const int count = static_cast<int> (hallTaps[side].size());
     for (int index = 0; index < count; ++index)
     {
@@ -447,69 +489,80 @@ SOLVANE_WIDE void Tank::readTaps (float* out, int side, int m, bool ahead)
         const uint32_t mask = line.ring.mask();
         // The line's write position at the chunk's first sample, after that sample's write.
         const uint32_t first = line.writePos - static_cast<uint32_t> (ahead ? 0 : m) + 1u;
-        const float gain = tap.gain;
+        float* own = work.tapRuns[group];
+        gains[group] = tap.gain;
 
         if (tap.modSamples <= 0.0)
         {
             // Fixed tap: one contiguous run, or two where the ring wraps.
-            uint32_t start = (first - 1u - static_cast<uint32_t> (tap.delay)) & mask;
-            int k = 0;
-            while (k < m)
+            const uint32_t start = (first - 1u - static_cast<uint32_t> (tap.delay)) & mask;
+            const int run = static_cast<int> (mask + 1u - start);
+            if (run >= m)
             {
-                const int run = std::min (m - k, static_cast<int> (mask + 1u - start));
-                const float* src = buffer + start;
-                float* dst = out + k;
-                for (int j = 0; j < run; ++j)
-                    dst[j] += gain * src[j];
-                k += run;
-                start = 0;
+                sources[group] = buffer + start;
             }
-            continue;
+            else
+            {
+                std::copy_n (buffer + start, run, own);
+                std::copy_n (buffer, m - run, own + run);
+                sources[group] = own;
+            }
         }
-
-        // Wandering tap: a Catmull-Rom read at a delay that moves with its source and the depth.
-        // Positions first, then the four neighbours, then the curve, each a loop of its own.
-        // (A whole-sample position gives the sample itself; an output sum is never -0, so the
-        // curve's +0 for a -0 sample changes no sum.)
-        hallWanders[side][index].fill (work.wander, m);
-        const double depth = tap.modSamples;
-        const double delay = tap.delay;
-        double* frac = work.frac;
-        int32_t* whole = work.index;
-        for (int k = 0; k < m; ++k)
-            frac[k] = std::max (2.0, work.wander[k] * depth * work.modDepth[k] + delay + 1.0);
-        for (int k = 0; k < m; ++k)
+        else
         {
-            const int32_t i = static_cast<int32_t> (frac[k]);
-            whole[k] = i;
-            frac[k] = frac[k] - static_cast<double> (i);
-        }
-
-        // The delay moves by far less than a sample per sample: mostly its whole part stays
-        // put over a chunk, and the four neighbours are then plain runs of the line.
-        int32_t moved = 0;
-        for (int k = 1; k < m; ++k)
-            moved |= whole[k] ^ whole[0];
-        const bool fixedWhole = moved == 0;
-        const uint32_t start = (first - static_cast<uint32_t> (whole[0])) & mask;
-        if (fixedWhole && start >= 2u && start + static_cast<uint32_t> (m) + 1u <= mask)
-        {
-            const float* b = buffer + start;
+            // Wandering tap: a Catmull-Rom read at a delay that moves with its source and the
+            // depth. Positions first, then the four neighbours, then the curve, each a loop of
+            // its own. (A whole-sample position gives the sample itself; an output sum is never
+            // -0, so the curve's +0 for a -0 sample changes no sum.)
+            hallWanders[side][index].fill (work.wander, m);
+            const double depth = tap.modSamples;
+            const double delay = tap.delay;
+            double* frac = work.frac;
+            int32_t* whole = work.index;
             for (int k = 0; k < m; ++k)
-                out[k] += gain * static_cast<float> (catmullRom (b[k + 1], b[k], b[k - 1], b[k - 2], frac[k]));
-            continue;
+                frac[k] = std::max (2.0, work.wander[k] * depth * work.modDepth[k] + delay + 1.0);
+            for (int k = 0; k < m; ++k)
+            {
+                const int32_t i = static_cast<int32_t> (frac[k]);
+                whole[k] = i;
+                frac[k] = frac[k] - static_cast<double> (i);
+            }
+
+            // The delay moves by far less than a sample per sample: mostly its whole part stays
+            // put over a chunk, and the four neighbours are then plain runs of the line.
+            int32_t moved = 0;
+            for (int k = 1; k < m; ++k)
+                moved |= whole[k] ^ whole[0];
+            const bool fixedWhole = moved == 0;
+            const uint32_t start = (first - static_cast<uint32_t> (whole[0])) & mask;
+            if (fixedWhole && start >= 2u && start + static_cast<uint32_t> (m) + 1u <= mask)
+            {
+                const float* b = buffer + start;
+                for (int k = 0; k < m; ++k)
+                    own[k] = static_cast<float> (catmullRom (b[k + 1], b[k], b[k - 1], b[k - 2], frac[k]));
+            }
+            else
+            {
+                for (int k = 0; k < m; ++k)
+                {
+                    const uint32_t r = first + static_cast<uint32_t> (k) - static_cast<uint32_t> (whole[k]);
+                    work.p0[k] = buffer[(r + 1) & mask];
+                    work.p1[k] = buffer[r & mask];
+                    work.p2[k] = buffer[(r - 1) & mask];
+                    work.p3[k] = buffer[(r - 2) & mask];
+                }
+                for (int k = 0; k < m; ++k)
+                    own[k] = static_cast<float> (catmullRom (work.p0[k], work.p1[k], work.p2[k], work.p3[k], frac[k]));
+            }
+            sources[group] = own;
         }
-        for (int k = 0; k < m; ++k)
+        if (++group == kTapGroup)
         {
-            const uint32_t r = first + static_cast<uint32_t> (k) - static_cast<uint32_t> (whole[k]);
-            work.p0[k] = buffer[(r + 1) & mask];
-            work.p1[k] = buffer[r & mask];
-            work.p2[k] = buffer[(r - 1) & mask];
-            work.p3[k] = buffer[(r - 2) & mask];
+            sumTaps (out, sources, gains, group, m);
+            group = 0;
         }
-        for (int k = 0; k < m; ++k)
-            out[k] += gain * static_cast<float> (catmullRom (work.p0[k], work.p1[k], work.p2[k], work.p3[k], frac[k]));
     }
+    sumTaps (out, sources, gains, group, m);
     for (int k = 0; k < m; ++k)
         out[k] *= 0.6f;
 }
@@ -536,10 +589,8 @@ void Tank::glideTapDepth (int m)
     }
 }
 
-// Without straight-line vectorising: pairing the left and right recurrences in one vector
-// sends their states through memory every sample, which is slower.
-SOLVANE_NO_SLP SOLVANE_WIDE void Tank::runChunk (const float* inL, const float* inR, float* outL, float* outR, int m,
-                                                 Svf* const* follow, float* followOut)
+SOLVANE_WIDE void Tank::runChunk (const float* inL, const float* inR, float* outL, float* outR, int m,
+                                  Svf* const* follow, float* followOut)
 {
     // With taps that reach back beyond the chunk, the output comes first, and the
     // follower's sections run in the front's loop below.
@@ -553,13 +604,17 @@ SOLVANE_NO_SLP SOLVANE_WIDE void Tank::runChunk (const float* inL, const float* 
             work.mid[k] = (outL[k] + outR[k]) * 0.5f;
     }
 
-    // Front stage and matched input low-pass.
+    // Front stage and matched input low-pass. Without a bass glide the damping and the shelves
+    // need nothing of this chunk's input (delay 1 is longer than a chunk), so they run in the
+    // same loop as the front, and so do the follower's sections when they lead. The eight
+    // second-order sections are two four-lane vectors, one step of each a sample: `first`
+    // holds the front's 12 dB section, its first 24 dB one and the two shelves, all on the
+    // step's sample; `second` the second 24 dB section and the follower's three, each a step
+    // behind the section that feeds it. Only the first two and the last two steps leave
+    // lanes idle.
     float* u = work.input;
     const float b0 = inputCoeff[0], b1 = inputCoeff[1], b2 = inputCoeff[2];
     const float a1 = inputCoeff[3], a2 = inputCoeff[4];
-    // Without a bass glide the damping and the shelves need nothing of this chunk's
-    // input (delay 1 is longer than a chunk), so they run in the same loop as the
-    // front, where their recurrences overlap.
     const bool early = ! bassGliding;
     if (early)
         for (int h = 0; h < 2; ++h)
@@ -570,54 +625,78 @@ SOLVANE_NO_SLP SOLVANE_WIDE void Tank::runChunk (const float* inL, const float* 
     const bool shelved = bassCurrent != 1.0;
     const float keep = damping, take = 1.0f - damping;
     float dampL = dampState[0], dampR = dampState[1];
-    SvfSkewed<3> side;
-    if (lead)
-        side = SvfSkewed<3> (follow, work.mid, followOut, m);
     Front::Run frontRun (front);
-    SvfLanes shelves; // left and right bass shelves, one vector
-    shelves.load (&shelfL, &shelfR);
+    Svf* const firstSections[4] = { frontRun.highPass12(), frontRun.highPass24First(), early ? &shelfL : nullptr,
+                                    early ? &shelfR : nullptr };
+    Svf* const secondSections[4] = { frontRun.highPass24Second(), lead ? follow[0] : nullptr,
+                                     lead ? follow[1] : nullptr, lead ? follow[2] : nullptr };
+    SvfQuad first, second;
+    first.load (firstSections);
+    second.load (secondSections);
     float state0 = inputState[0], state1 = inputState[1];
-    for (int k = 0; k < m; ++k)
+    // The previous step's front values and follower outputs.
+    float x = 0.0f, y6 = 0.0f, y12 = 0.0f, stage = 0.0f, follow0 = 0.0f, follow1 = 0.0f;
+    const float* mid = work.mid;
+
+    const int steps = m + (lead ? 2 : 1);
+    for (int j = 0; j < steps; ++j)
     {
-        if (lead)
-            side.step (k);
-        const float f = frontRun.tick (inL[k], inR[k]);
-        float x = f;
-        if (matchedInput)
+        // Whether sample j - s exists (always, away from the first two and the last steps).
+        const bool edge = j < 2 || j >= m;
+        const bool has0 = j < m, has1 = j >= 1 && j <= m, has2 = j >= 2 && j <= m + 1;
+        const SvfQuad::Doubles in2 = { stage, lead && has0 ? mid[j] : 0.0f, follow0, follow1 };
+        SvfQuad::Floats out2;
+        if (edge)
+            second.step (in2, SvfQuad::Mask { has1 ? -1 : 0, has0 ? -1 : 0, has1 ? -1 : 0, has2 ? -1 : 0 }, out2);
+        else
+            second.step (in2, out2);
+        if (has1)
         {
-            const float y = b0 * f + state0;
-            state0 = b1 * f - a1 * y + state1;
-            state1 = b2 * f - a2 * y;
-            if (std::fabs (state0) < kTinyFloat && std::fabs (state1) < kTinyFloat)
-                state0 = state1 = 0.0f;
-            if (matched)
-                x = y;
+            // The front's output for the previous sample, through the matched low-pass.
+            const float f = frontRun.choose (x, y6, y12, out2[0]);
+            float v = f;
+            if (matchedInput)
+            {
+                const float y = b0 * f + state0;
+                state0 = b1 * f - a1 * y + state1;
+                state1 = b2 * f - a2 * y;
+                if (std::fabs (state0) < kTinyFloat && std::fabs (state1) < kTinyFloat)
+                    state0 = state1 = 0.0f;
+                if (matched)
+                    v = y;
+            }
+            u[j - 1] = v;
         }
-        u[k] = x;
-        if (early)
+        if (lead && has2)
+            followOut[j - 2] = out2[3];
+        follow0 = out2[1];
+        follow1 = out2[2];
+
+        if (has0)
         {
-            dampL = flushTiny (keep * dampL + take * work.delayed[0][k]);
-            dampR = flushTiny (keep * dampR + take * work.delayed[1][k]);
-            const SvfLanes::Doubles shelfOut = shelves.step (SvfLanes::Doubles { dampL, dampR });
-            const float shelfOutL = static_cast<float> (shelfOut[0]);
-            const float shelfOutR = static_cast<float> (shelfOut[1]);
-            work.damped[0][k] = shelved ? shelfOutL : dampL;
-            work.damped[1][k] = shelved ? shelfOutR : dampR;
+            x = frontRun.delayed (inL[j], inR[j]);
+            y6 = frontRun.sixDb (x);
+            if (early)
+            {
+                dampL = flushTiny (keep * dampL + take * work.delayed[0][j]);
+                dampR = flushTiny (keep * dampR + take * work.delayed[1][j]);
+            }
+            SvfQuad::Floats out1;
+            first.step (SvfQuad::Doubles { x, x, dampL, dampR }, out1);
+            y12 = out1[0];
+            stage = out1[1];
+            if (early)
+            {
+                work.damped[0][j] = shelved ? out1[2] : dampL;
+                work.damped[1][j] = shelved ? out1[3] : dampR;
+            }
         }
     }
     frontRun.end();
+    first.store (firstSections);
+    second.store (secondSections);
     inputState[0] = state0;
     inputState[1] = state1;
-    if (early)
-    {
-        shelves.store (&shelfL, &shelfR);
-    }
-    if (lead)
-    {
-        for (int j = m; j < side.steps(); ++j)
-            side.step (j);
-        side.store (follow);
-    }
     dampState[0] = dampL;
     dampState[1] = dampR;
 

@@ -89,6 +89,7 @@ private:
     };
 
     static constexpr int kChunk = 64;
+    static constexpr int kTapGroup = 16; // taps summed in one pass
 
     // Scratch for one chunk of at most kChunk samples.
     struct Work
@@ -103,6 +104,7 @@ private:
         float read[kChunk], written[kChunk];
         float cross[2][kChunk], delayed[2][kChunk], damped[2][kChunk];
         float mid[kChunk];
+        float tapRuns[kTapGroup][kChunk];
     };
 
     void runChunk (const float* inL, const float* inR, float* outL, float* outR, int m, Svf* const* follow,
