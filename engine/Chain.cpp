@@ -28,7 +28,7 @@ void Chain::prepare (double rate, int block)
     maxBlock = block < 2 ? 1 : block;
     engine.prepare (rate);
 
-    for (std::vector<float>* buffer : { &rawL, &rawR, &engineOutL, &engineOutR, &engineInL, &engineInR })
+    for (std::vector<float>* buffer : { &rawL, &rawR, &engineOutL, &engineOutR, &engineInL, &engineInR, &duckGain })
         buffer->assign (static_cast<size_t> (maxBlock), 0.0f);
 
     freeze.prepare (rate);
@@ -274,14 +274,14 @@ void Chain::duckWet (int n, Sums& sums)
     const float* xR = engineInR.data();
     float* wL = engineOutL.data();
     float* wR = engineOutR.data();
-    DuckDetector detector = duck;
+    DuckDetector::Run detector (duck);
     Smoothed amount = duckAmount;
     double wetSum = 0.0;
     float duckDb = sums.duckDb;
 
     for (int i = 0; i < n; ++i)
     {
-        detector.detect (std::max (std::fabs (xL[i]), std::fabs (xR[i])));
+        detector.detect (xL + i, xR + i);
         amount.step (smoothCoeff, kDuckEpsilon);
         if (amount.current != 0.0f)
         {
@@ -293,7 +293,7 @@ void Chain::duckWet (int n, Sums& sums)
         wetSum += square (wL[i]) + square (wR[i]);
     }
 
-    duck = detector;
+    detector.store (duck);
     duckAmount = amount;
     sums.wet += wetSum;
     sums.duckDb = duckDb;
@@ -302,28 +302,46 @@ void Chain::duckWet (int n, Sums& sums)
 template<bool kWet>
 void Chain::duckWetMixSteady (float* left, float* outR, int n, Sums& sums)
 {
-    // duckWet, then the steady case of mix, sample by sample in one pass.
+    // duckWet, then the steady case of mix. A duck resting at 0 cuts nothing, and its detector
+    // (which must run on: its state is used once the duck turns) shares the loop of the sum
+    // and the mix. Otherwise the cuts come first, in a loop of their own: their maths library
+    // calls would send the sum's state through memory every sample.
     const float* xL = engineInL.data();
     const float* xR = engineInR.data();
     const float* wL = engineOutL.data();
     const float* wR = engineOutR.data();
-    DuckDetector detector = duck;
+    float* gain = duckGain.data();
+    DuckDetector::Run detector (duck);
     Smoothed amount = duckAmount;
-    double wetSum = 0.0;
+    const bool resting = amount.current == 0.0f && amount.target == 0.0f;
     float duckDb = sums.duckDb;
-    const float d = dry.current, w = wet.current, o = out.current;
+    if (! resting)
+        for (int i = 0; i < n; ++i)
+        {
+            detector.detect (xL + i, xR + i);
+            amount.step (smoothCoeff, kDuckEpsilon);
+            gain[i] = 1.0f;
+            if (amount.current != 0.0f)
+            {
+                const DuckDetector::Cut cut = detector.cut (amount.current);
+                gain[i] = cut.gain;
+                duckDb = std::min (duckDb, cut.db);
+            }
+        }
 
+    double wetSum = 0.0;
+    const float d = dry.current, w = wet.current, o = out.current;
     for (int i = 0; i < n; ++i)
     {
-        detector.detect (std::max (std::fabs (xL[i]), std::fabs (xR[i])));
-        amount.step (smoothCoeff, kDuckEpsilon);
         float l = wL[i], r = wR[i];
-        if (amount.current != 0.0f)
+        if (resting)
         {
-            const DuckDetector::Cut cut = detector.cut (amount.current);
-            l *= cut.gain;
-            r *= cut.gain;
-            duckDb = std::min (duckDb, cut.db);
+            detector.detect (xL + i, xR + i);
+        }
+        else
+        {
+            l *= gain[i]; // exactly l where there is no cut
+            r *= gain[i];
         }
         wetSum += square (l) + square (r);
         if (kWet)
@@ -338,7 +356,7 @@ void Chain::duckWetMixSteady (float* left, float* outR, int n, Sums& sums)
         }
     }
 
-    duck = detector;
+    detector.store (duck);
     duckAmount = amount;
     sums.wet += wetSum;
     sums.duckDb = duckDb;

@@ -95,7 +95,7 @@ private:
     int maxBlock = 1;
     bool prepared = false;
     bool snapNext = true;
-    std::vector<float> rawL, rawR, engineOutL, engineOutR, engineInL, engineInR;
+    std::vector<float> rawL, rawR, engineOutL, engineOutR, engineInL, engineInR, duckGain;
     ChainParams applied;
     ChainParams received; // the record of the last call, as it came
     bool receivedApplied = false;

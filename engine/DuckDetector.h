@@ -52,7 +52,9 @@ public:
 
     // The cut for a duck amount of 0..1 at the present envelope: none at or
     // under the threshold, down to -24 dB x amount once 20 dB over it.
-    Cut cut (float amount) const;
+    Cut cut (float amount) const { return cutAt (envelope, threshold, amount); }
+
+    class Run;
 
     float envelopeLevel() const { return envelope; }
     float peakLevel() const { return peak; }
@@ -64,6 +66,7 @@ private:
     static constexpr float kLog2Of10Over20 = 0.16609640474436813f;
 
     static float maxOf (float a, float b) { return a > b ? a : b; }
+    static Cut cutAt (float envelope, float threshold, float amount);
 
     float envelope = 0.0f;
     float peak = 0.0f;
@@ -75,7 +78,7 @@ private:
     int holdLength = 0;
 };
 
-inline DuckDetector::Cut DuckDetector::cut (float amount) const
+inline DuckDetector::Cut DuckDetector::cutAt (float envelope, float threshold, float amount)
 {
     // The level over the threshold in decades (20 dB), clamped to 0..1. The
     // logarithm is taken only between the two clamps, and the power only when
@@ -99,5 +102,70 @@ inline DuckDetector::Cut DuckDetector::cut (float amount) const
     c.gain = std::exp2 (c.db * kLog2Of10Over20); // 10^(db / 20)
     return c;
 }
+
+// The detector over a run of samples: its state in the first lane of vectors that stay in
+// registers, and each step of detect done with lane selects, where the scalar form's
+// comparisons become branches that follow the signal. The same operations on the same values,
+// so the same bits; `store` puts the state back.
+class DuckDetector::Run
+{
+public:
+    explicit Run (const DuckDetector& d)
+        : envelope { d.envelope },
+          peak { d.peak },
+          threshold { d.threshold },
+          hold { static_cast<float> (d.hold) },
+          peakFall { d.peakFall },
+          attack { d.attack },
+          release { d.release },
+          holdLength { static_cast<float> (d.holdLength) }
+    {
+    }
+
+    // One sample: the peak magnitude of left[0] and right[0].
+    void detect (const float* left, const float* right)
+    {
+        const Lane l = magnitude (Lane { *left }), r = magnitude (Lane { *right });
+        const Lane p = l < r ? r : l;
+        peak = p > peak ? p : peak * peakFall;
+        const Lane under = peak * Lane { kUnderPeak };
+        threshold = Lane { kFloor } > under ? Lane { kFloor } : under;
+
+        const Lane zero {};
+        const auto rising = p > envelope;
+        const auto holding = hold > zero;
+        const Lane coeff = rising ? attack : (holding ? zero : release);
+        envelope += (p - envelope) * coeff;
+        hold = rising ? holdLength : (holding ? hold - Lane { 1.0f } : zero);
+
+        // The envelope never falls below 0 (each step moves it towards p >= 0 by at most the
+        // distance), and the ceiling is at least 0.01: a value under the smallest normal
+        // before the ceiling is one after it, so both tests can run side by side.
+        const Lane ceiling = Lane { 10.0f } * threshold;
+        const auto tiny = envelope < Lane { kSmallestNormal };
+        envelope = envelope > ceiling ? ceiling : envelope;
+        envelope = tiny ? zero : envelope;
+        peak = magnitude (peak) < Lane { kSmallestNormal } ? zero : peak;
+    }
+
+    Cut cut (float amount) const { return cutAt (envelope[0], threshold[0], amount); }
+
+    void store (DuckDetector& d) const
+    {
+        d.envelope = envelope[0];
+        d.peak = peak[0];
+        d.threshold = threshold[0];
+        d.hold = static_cast<int> (hold[0]);
+    }
+
+private:
+    typedef float Lane __attribute__ ((vector_size (16)));
+    typedef int Bits __attribute__ ((vector_size (16)));
+
+    static Lane magnitude (Lane v) { return (Lane) ((Bits) v & Bits { 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff }); }
+
+    Lane envelope, peak, threshold, hold; // hold: whole samples, exact in a float
+    const Lane peakFall, attack, release, holdLength;
+};
 
 } // namespace tarnwick::space::solvane
