@@ -2,7 +2,7 @@
 # A/B speed of the chain: this checkout's tree (uncommitted changes included) against a named
 # git revision, each built by its own tree's engine-only build into a shared library, both run
 # in one process in alternating rounds on one pinned core (see bench/ab/ab_bench.cpp).
-#   bench/ab.sh [--new REV] [BASE_REV] [seconds per round] [pairs] [setting]
+#   bench/ab.sh [--new REV] [BASE_REV] [seconds per round (0.5)] [pairs (400)] [setting]
 # BASE_REV defaults to 406f9b1; --new REV measures a second revision instead of the tree.
 # SOLVANE_BENCH_CPU picks the core (default: the one the harness starts on).
 set -euo pipefail

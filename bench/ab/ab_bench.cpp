@@ -3,7 +3,7 @@
 // alternating rounds on one pinned core, and the ratio of their thread CPU times is taken
 // per pair of rounds. Prints the median ratio and its spread for each setting, and whether
 // the two builds' output bits are the same.
-// Usage: ab_bench BASE.so NEW.so [seconds per round] [pairs] [setting]
+// Usage: ab_bench BASE.so NEW.so [seconds per round (0.5)] [pairs (400)] [setting]
 // (bench/ab.sh builds both libraries and runs this.)
 #include "AbChain.h"
 #include "bench/ChainRuns.h"
@@ -75,40 +75,72 @@ struct Input
     std::vector<float> left, right;
 };
 
-// One round: a freshly prepared chain through the whole input. Returns its CPU seconds; with
-// `hash` given (an untimed round) it also folds the output bits into it.
-double round (const Build& b, void* chain, const solvane::bench::ChainSetting& setting, const Input& in,
-              uint64_t* hash)
+// One build's chain playing the input on and on, a stretch at a time.
+class Player
 {
-    b.prepare (chain, kRate, kBlock);
-    std::vector<float> l (kBlock), r (kBlock);
-    AbParams p = flat (setting.params);
-    const size_t total = in.left.size();
-    float sink = 0.0f;
-    const double t0 = solvane::bench::threadSeconds();
-    for (size_t done = 0; done < total;)
+public:
+    Player (const Build& b, const solvane::bench::ChainSetting& s, const Input& i)
+        : build (b),
+          setting (s),
+          in (i),
+          chain (b.create()),
+          params (flat (s.params))
     {
-        const int n = static_cast<int> (std::min (total - done, static_cast<size_t> (kBlock)));
-        std::copy_n (in.left.data() + done, n, l.data());
-        std::copy_n (in.right.data() + done, n, r.data());
-        p.freeze = solvane::bench::freezeAt (setting, done, kRate) ? 1 : 0;
-        b.process (chain, &p, l.data(), r.data(), n);
-        sink += b.wetRms (chain);
-        if (hash != nullptr)
-            for (int i = 0; i < n; ++i)
-                for (const float v : { l[i], r[i] })
-                {
-                    uint32_t bits;
-                    std::memcpy (&bits, &v, sizeof bits);
-                    *hash = (*hash ^ bits) * 1099511628211ull;
-                }
-        done += static_cast<size_t> (n);
+        restart();
     }
-    const double spent = solvane::bench::threadSeconds() - t0;
-    if (sink == 12345.0f)
-        std::printf (" ");
-    return spent;
-}
+    ~Player() { build.destroy (chain); }
+    Player (const Player&) = delete;
+    Player& operator= (const Player&) = delete;
+
+    void restart()
+    {
+        build.prepare (chain, kRate, kBlock);
+        at = 0;
+    }
+
+    // The next `samples` of the input (from its start again after its end). Returns the CPU
+    // seconds taken; with `hash` given it also folds the output bits into it.
+    double play (size_t samples, uint64_t* hash)
+    {
+        const size_t total = in.left.size();
+        float sink = 0.0f;
+        const double t0 = solvane::bench::threadSeconds();
+        for (size_t done = 0; done < samples;)
+        {
+            if (at == total)
+                at = 0;
+            const int n = static_cast<int> (std::min ({ samples - done, total - at, static_cast<size_t> (kBlock) }));
+            std::copy_n (in.left.data() + at, n, l);
+            std::copy_n (in.right.data() + at, n, r);
+            params.freeze = solvane::bench::freezeAt (setting, at, kRate) ? 1 : 0;
+            build.process (chain, &params, l, r, n);
+            sink += build.wetRms (chain);
+            if (hash != nullptr)
+                for (int i = 0; i < n; ++i)
+                    for (const float v : { l[i], r[i] })
+                    {
+                        uint32_t bits;
+                        std::memcpy (&bits, &v, sizeof bits);
+                        *hash = (*hash ^ bits) * 1099511628211ull;
+                    }
+            done += static_cast<size_t> (n);
+            at += static_cast<size_t> (n);
+        }
+        const double spent = solvane::bench::threadSeconds() - t0;
+        if (sink == 12345.0f)
+            std::printf (" ");
+        return spent;
+    }
+
+private:
+    const Build& build;
+    const solvane::bench::ChainSetting& setting;
+    const Input& in;
+    void* chain;
+    AbParams params;
+    size_t at = 0;
+    float l[kBlock] {}, r[kBlock] {};
+};
 
 } // namespace
 
@@ -122,8 +154,8 @@ int main (int argc, char** argv)
     Build base, fresh;
     if (! load (argv[1], base) || ! load (argv[2], fresh))
         return 1;
-    const double seconds = argc > 3 ? std::max (1.0, std::atof (argv[3])) : 20.0;
-    const int pairs = argc > 4 ? std::max (1, std::atoi (argv[4])) : 15;
+    const double seconds = argc > 3 ? std::max (0.05, std::atof (argv[3])) : 0.5;
+    const int pairs = argc > 4 ? std::max (1, std::atoi (argv[4])) : 400;
     const std::string only = argc > 5 ? argv[5] : "";
 
     using solvane::bench::quantile;
@@ -131,12 +163,12 @@ int main (int argc, char** argv)
     const int cpu = solvane::bench::pinToOneCore();
 
     Input in;
-    in.left.resize (static_cast<size_t> (seconds * kRate));
+    in.left.resize (static_cast<size_t> (60.0 * kRate));
     in.right.resize (in.left.size());
     solvane::bench::bursts (in.left, in.right, kRate);
 
-    std::printf ("A/B of the chain, %s against %s: 48 kHz, blocks of %d, %.0f s of noise bursts a round,\n"
-                 "%d pairs of rounds in alternating order on cpu %d, FTZ/DAZ on, thread CPU time\n",
+    std::printf ("A/B of the chain, %s against %s: 48 kHz, blocks of %d, 60 s of noise bursts played on,\n"
+                 "%.2f s a round, %d pairs of rounds in alternating order on cpu %d, FTZ/DAZ on, thread CPU time\n",
                  fresh.name.c_str(), base.name.c_str(), kBlock, seconds, pairs, cpu);
     std::printf ("%-11s %9s %9s %8s %17s %17s %6s\n", "setting", "base ns", "new ns", "speed-up", "quartiles",
                  "range", "bits");
@@ -144,35 +176,37 @@ int main (int argc, char** argv)
     {
         if (! only.empty() && std::string (setting.name).rfind (only, 0) != 0)
             continue;
-        void* a = base.create();
-        void* b = fresh.create();
-        // An untimed round of each first: warms both up and compares their output bits.
+        Player a (base, setting, in), b (fresh, setting, in);
+        // First the whole input once from silence, untimed: compares the output bits.
         uint64_t hashA = 14695981039346656037ull, hashB = hashA;
-        round (base, a, setting, in, &hashA);
-        round (fresh, b, setting, in, &hashB);
+        a.play (in.left.size(), &hashA);
+        b.play (in.left.size(), &hashB);
+        a.restart();
+        b.restart();
 
+        // Then short stretches, the two builds one after the other on the same stretch: a
+        // pair's two runs see nearly the same machine.
+        const size_t stretch = static_cast<size_t> (seconds * kRate);
         std::vector<double> ratios, timesA, timesB;
         for (int k = 0; k < pairs; ++k)
         {
             double ta, tb;
             if (k % 2 == 0)
             {
-                ta = round (base, a, setting, in, nullptr);
-                tb = round (fresh, b, setting, in, nullptr);
+                ta = a.play (stretch, nullptr);
+                tb = b.play (stretch, nullptr);
             }
             else
             {
-                tb = round (fresh, b, setting, in, nullptr);
-                ta = round (base, a, setting, in, nullptr);
+                tb = b.play (stretch, nullptr);
+                ta = a.play (stretch, nullptr);
             }
             timesA.push_back (ta);
             timesB.push_back (tb);
             ratios.push_back (ta / tb);
         }
-        base.destroy (a);
-        fresh.destroy (b);
 
-        const double perSample = 1e9 / static_cast<double> (in.left.size());
+        const double perSample = 1e9 / static_cast<double> (stretch);
         std::printf ("%-11s %9.2f %9.2f %7.3fx %8.3f..%-8.3f %8.3f..%-8.3f %6s\n", setting.name,
                      quantile (timesA, 0.5) * perSample, quantile (timesB, 0.5) * perSample, quantile (ratios, 0.5), quantile (ratios, 0.25),
                      quantile (ratios, 0.75), quantile (ratios, 0.0), quantile (ratios, 1.0), hashA == hashB ? "same" : "DIFFER");
