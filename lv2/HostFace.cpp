@@ -49,6 +49,7 @@ struct Urids
           floatType (m.map (m.handle, LV2_ATOM__Float)),
           uridType (m.map (m.handle, LV2_ATOM__URID)),
           object (m.map (m.handle, LV2_ATOM__Object)),
+          sequence (m.map (m.handle, LV2_ATOM__Sequence)),
           blank (m.map (m.handle, LV2_ATOM__Blank)),
           patchSet (m.map (m.handle, LV2_PATCH__Set)),
           patchGet (m.map (m.handle, LV2_PATCH__Get)),
@@ -56,7 +57,7 @@ struct Urids
           value (m.map (m.handle, LV2_PATCH__value))
     {
     }
-    LV2_URID string, floatType, uridType, object, blank, patchSet, patchGet, property, value;
+    LV2_URID string, floatType, uridType, object, sequence, blank, patchSet, patchGet, property, value;
 };
 
 // A patch:Set of one float, as JUCE's wrapper writes them.
@@ -118,7 +119,8 @@ public:
         const bool asked = readInput();
         const std::uint32_t capacity = output != nullptr ? output->atom.size : 0;
         inner().run (juceHandle, samples);
-        if (output == nullptr)
+        // Only a sequence that JUCE's wrapper has written is rewritten.
+        if (output == nullptr || output->atom.type != urids.sequence || output->atom.size > capacity)
             return;
         dropUnchanged();
         if (asked)
