@@ -5,6 +5,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,15 @@ namespace solvane::tests
 {
 namespace
 {
+// JUCE installs its X error handlers only when it runs as an application; without them the
+// first X error (a bare Xvfb has no window manager's atoms) ends the program. Nothing calls
+// this factory: it only marks the program as one.
+juce::JUCEApplicationBase* noApplication()
+{
+    return nullptr;
+}
+[[maybe_unused]] const bool kMarkedAsApplication = (juce::JUCEApplicationBase::createInstance = &noApplication, true);
+
 struct Format
 {
     const char* name;
@@ -224,6 +234,31 @@ TEST_P (Hosting, StateRoundTrips)
     juce::MemoryBlock again;
     other->getStateInformation (again);
     EXPECT_GT (again.getSize(), 0u);
+}
+
+// The face in the host's window: opened, shown at its design size, closed, opened again. Needs
+// a display: the suite's run under Xvfb has one; without one the test is skipped.
+TEST_P (Hosting, OpensAndClosesItsFace)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "no display (this test runs under xvfb-run as hosting_tests.faces)";
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    ASSERT_TRUE (plugin->hasEditor());
+    for (int round = 0; round < 2; ++round)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr) << "round " << round;
+        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        editor->setVisible (true);
+        pump (400);
+        EXPECT_EQ (editor->getWidth(), 1360) << "round " << round;
+        EXPECT_EQ (editor->getHeight(), 765) << "round " << round;
+        editor->setVisible (false);
+        plugin->editorBeingDeleted (editor.get());
+        editor.reset();
+        pump (100);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, Hosting, ::testing::ValuesIn (formats()),
