@@ -419,3 +419,43 @@ TEST_F (Face, MenusAndPresetListFromTheWorkspace)
 }
 } // namespace
 } // namespace solvane::tests
+
+namespace solvane::tests
+{
+namespace
+{
+// A wheel step on a knob is one step of the active register's history, which Ctrl+Z undoes.
+TEST_F (Face, WheelStepsUndoOneByOne)
+{
+    {
+        juce::MemoryBlock state;
+        SolvaneProcessor other;
+        other.getStateInformation (state);
+        processor->setStateInformation (state.getData(), (int) state.getSize());
+        pump (100);
+    }
+    auto editor = open();
+    EditorProbe probe { *editor };
+    auto& knob = probe.knob ("amount");
+    auto* amount = processor->apvts.getParameter ("amount");
+    const auto centre = knob.getLocalBounds().getCentre().toFloat();
+    EXPECT_TRUE (editor->keyPressed (juce::KeyPress ('2')));
+    std::vector<float> values { amount->getValue() };
+    for (int i = 0; i < 3; ++i)
+    {
+        knob.mouseWheelMove (mouseAt (knob, centre, centre), wheel (0.2f));
+        values.push_back (amount->getValue());
+        pump (40);
+    }
+    ASSERT_GT (values.back(), values.front());
+    const juce::KeyPress undo ('z', juce::ModifierKeys::commandModifier, 0);
+    for (int i = 3; i > 0; --i)
+    {
+        EXPECT_TRUE (editor->keyPressed (undo));
+        EXPECT_FLOAT_EQ (amount->getValue(), values[(size_t) i - 1]) << i;
+        pump (500); // the history's settle ticks record nothing new
+        EXPECT_FLOAT_EQ (amount->getValue(), values[(size_t) i - 1]) << i;
+    }
+}
+} // namespace
+} // namespace solvane::tests

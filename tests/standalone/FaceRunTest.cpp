@@ -1,0 +1,223 @@
+// The face in the real program's window under Xvfb, driven with xdotool as a person would:
+// screenshots at 100 % and 75 %, the Setup menu opened from SOLVANE_OPEN, a knob turned with
+// the wheel, register B chosen with its key and a step undone with Ctrl+Z; after SIGTERM the
+// saved state holds what was done. The screenshots are kept in the build folder's
+// window-shots/ to look at.
+#include "ProgramRuns.h"
+
+#include "processor/SolvaneProcessor.h"
+
+namespace solvane::tests
+{
+namespace
+{
+struct Geometry
+{
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+Geometry geometryOf (pid_t pid, const std::string& window)
+{
+    const auto text = juce::String (capture ("env " + displayOf (pid) + "xdotool getwindowgeometry --shell " + window));
+    Geometry g;
+    for (const auto& line : juce::StringArray::fromLines (text))
+    {
+        const auto key = line.upToFirstOccurrenceOf ("=", false, false);
+        const int value = line.fromFirstOccurrenceOf ("=", false, false).getIntValue();
+        if (key == "X")
+            g.x = value;
+        else if (key == "Y")
+            g.y = value;
+        else if (key == "WIDTH")
+            g.width = value;
+        else if (key == "HEIGHT")
+            g.height = value;
+    }
+    return g;
+}
+
+// The program's largest window (its main window; menus and tips are smaller), once shown.
+std::string mainWindow (pid_t pid, Geometry& geometry)
+{
+    const auto until = Clock::now() + 20s;
+    while (Clock::now() < until)
+    {
+        std::string best;
+        geometry = {};
+        for (const auto& w : windowsOf (pid))
+        {
+            const auto g = geometryOf (pid, w);
+            if (g.width * g.height > geometry.width * geometry.height)
+            {
+                best = w;
+                geometry = g;
+            }
+        }
+        if (geometry.width > 200)
+            return best;
+        std::this_thread::sleep_for (200ms);
+    }
+    return {};
+}
+
+void xdo (pid_t pid, const std::string& args)
+{
+    capture ("env " + displayOf (pid) + "xdotool " + args + " 2>/dev/null");
+    std::this_thread::sleep_for (150ms);
+}
+
+juce::File shotsFolder()
+{
+    const juce::File dir (SOLVANE_WINDOW_SHOTS);
+    dir.createDirectory();
+    return dir;
+}
+
+// The whole screen as a PNG; the image, or an invalid one.
+juce::Image screenshot (pid_t pid, const juce::String& name)
+{
+    const auto file = shotsFolder().getChildFile (name + ".png");
+    file.deleteFile();
+    capture ("env " + displayOf (pid) + "import -window root " + file.getFullPathName().toStdString() + " 2>/dev/null");
+    return juce::ImageFileFormat::loadFrom (file);
+}
+
+void storeZoom (const ScratchHome& home, double zoom)
+{
+    const auto file = home.config().getChildFile ("Pellomar/Solvane/Solvane.settings");
+    file.getParentDirectory().createDirectory();
+    juce::PropertiesFile props (file, xmlOptions());
+    props.setValue ("zoom", zoom);
+    ASSERT_TRUE (props.save());
+}
+
+// The processor as the saved state leaves it.
+std::unique_ptr<SolvaneProcessor> savedProcessor (const ScratchHome& home)
+{
+    const auto saved = readSaved (home);
+    if (! saved.found)
+        return nullptr;
+    auto processor = std::make_unique<SolvaneProcessor>();
+    processor->setStateInformation (saved.filterState.getData(), (int) saved.filterState.getSize());
+    return processor;
+}
+
+juce::MemoryBlock defaultState()
+{
+    SolvaneProcessor processor;
+    return stateOf (processor);
+}
+
+class FaceRuns : public ProgramRunFixture, public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SOLVANE_SKIP_UNLESS_RUNNABLE (true);
+        if (! have ("import"))
+        {
+            if (getenv ("CI") != nullptr)
+                FAIL() << "ImageMagick's import is not installed";
+            GTEST_SKIP() << "ImageMagick's import is not installed";
+        }
+    }
+
+    // Starts the program in a window, waits until it plays and shows its face.
+    pid_t start (ProgramRun& run)
+    {
+        const auto program = listener.waitForNewClient (before, 30s);
+        EXPECT_FALSE (program.empty()) << "the program never showed its JACK ports";
+        const auto pid = findProgramProcess (run.launcher(), programName());
+        EXPECT_GT (pid, 0);
+        return pid;
+    }
+
+    void quit (ProgramRun& run, pid_t pid)
+    {
+        ASSERT_EQ (kill (pid, SIGTERM), 0);
+        EXPECT_EQ (run.waitForExit (30s), 0) << "the program did not quit in order";
+    }
+
+    std::set<std::string> before = listener.programClients();
+};
+
+// At 100 %: the face's size, a turned knob, register B and an undo, kept in the saved state.
+TEST_F (FaceRuns, KnobRegisterAndUndoAtOneHundredPercent)
+{
+    ScratchHome home;
+    writeStartSettings (home, defaultState());
+    ProgramRun run (home, true, ProgramRun::Options { {}, {}, "1920x1200x24" });
+    const auto pid = start (run);
+    ASSERT_GT (pid, 0);
+    Geometry g;
+    const auto window = mainWindow (pid, g);
+    ASSERT_FALSE (window.empty());
+    std::this_thread::sleep_for (1500ms); // the first ticks fit the face and paint it
+
+    g = geometryOf (pid, window);
+    const int border = (g.width - 1360) / 2; // the window's frame around the face
+    EXPECT_GE (border, 0);
+    EXPECT_LE (border, 8);
+    const int top = g.height - 765 - border; // and its own title bar above it
+    EXPECT_GE (top, 0);
+    EXPECT_LE (top, 60);
+
+    const auto shot = screenshot (pid, "window-100");
+    ASSERT_TRUE (shot.isValid());
+    // The ground behind the face, in the sky's empty area.
+    const auto ground = shot.getPixelAt (g.x + border + 680, g.y + top + 300);
+    EXPECT_NEAR (ground.getRed(), 0x10, 4);
+    EXPECT_NEAR (ground.getBlue(), 0x19, 4);
+
+    // Decay up by five wheel steps in register A; then register B, amount up by one (one
+    // step of B's history), and undo.
+    const auto at = [&] (int x, int y)
+    { return "mousemove --window " + window + " " + std::to_string (border + x) + " " + std::to_string (top + y); };
+    xdo (pid, at (596, 650) + " click --repeat 5 --delay 60 4");
+    xdo (pid, at (680, 300) + " click 1"); // the sky: the face takes the keyboard
+    xdo (pid, "key 2");                    // keys go to the window under the pointer
+    xdo (pid, at (428, 650) + " click 4");
+    xdo (pid, at (680, 300) + " click 1");
+    xdo (pid, "key ctrl+z");
+    screenshot (pid, "window-100-register-b");
+    // The face shows the undone amount; the state is saved at the quit.
+    quit (run, pid);
+
+    auto saved = savedProcessor (home);
+    ASSERT_NE (saved, nullptr);
+    auto& history = saved->workspace.history;
+    EXPECT_EQ (history.active, 1) << "register B";
+    auto* amount = saved->apvts.getParameter ("amount");
+    EXPECT_NEAR (amount->convertFrom0to1 (amount->getValue()), 0.6f, 1.0e-4f) << "the undo took amount back";
+    history.switchTo (0);
+    auto* decay = saved->apvts.getParameter ("decay");
+    EXPECT_GT (decay->convertFrom0to1 (decay->getValue()), 4.05f) << "the wheel turned decay in register A";
+}
+
+// At 75 %, with the Setup menu opened by SOLVANE_OPEN 1.5 s after the face shows.
+TEST_F (FaceRuns, SetupMenuAtSeventyFivePercent)
+{
+    ScratchHome home;
+    writeStartSettings (home, defaultState());
+    storeZoom (home, 0.75);
+    ProgramRun run (home, true, ProgramRun::Options { {}, { "SOLVANE_OPEN=setup" }, "1920x1200x24" });
+    const auto pid = start (run);
+    ASSERT_GT (pid, 0);
+    Geometry g;
+    const auto window = mainWindow (pid, g);
+    ASSERT_FALSE (window.empty());
+    EXPECT_NEAR (g.width, 1020, 8); // with the window's frame
+    const auto windows = windowsOf (pid).size();
+
+    // The menu is a window of its own.
+    const auto until = Clock::now() + 10s;
+    while (windowsOf (pid).size() <= windows && Clock::now() < until)
+        std::this_thread::sleep_for (100ms);
+    EXPECT_GT (windowsOf (pid).size(), windows) << "the Setup menu did not open";
+    std::this_thread::sleep_for (300ms);
+    EXPECT_TRUE (screenshot (pid, "window-75-setup").isValid());
+    quit (run, pid);
+    EXPECT_TRUE (readSaved (home).found);
+}
+} // namespace
+} // namespace solvane::tests
