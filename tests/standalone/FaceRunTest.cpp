@@ -122,13 +122,17 @@ protected:
         }
     }
 
-    // Starts the program in a window, waits until it plays and shows its face.
+    // The program's own process under xvfb-run (other JACK clients may come and go meanwhile).
     pid_t start (ProgramRun& run)
     {
-        const auto program = listener.waitForNewClient (before, 30s);
-        EXPECT_FALSE (program.empty()) << "the program never showed its JACK ports";
-        const auto pid = findProgramProcess (run.launcher(), programName());
-        EXPECT_GT (pid, 0);
+        const auto until = Clock::now() + 30s;
+        pid_t pid = -1;
+        while (pid <= 0 && Clock::now() < until)
+        {
+            std::this_thread::sleep_for (100ms);
+            pid = findProgramProcess (run.launcher(), programName());
+        }
+        EXPECT_GT (pid, 0) << "the program did not start";
         return pid;
     }
 
@@ -137,8 +141,6 @@ protected:
         ASSERT_EQ (kill (pid, SIGTERM), 0);
         EXPECT_EQ (run.waitForExit (30s), 0) << "the program did not quit in order";
     }
-
-    std::set<std::string> before = listener.programClients();
 };
 
 // At 100 %: the face's size, a turned knob, register B and an undo, kept in the saved state.
