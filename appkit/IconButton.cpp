@@ -116,15 +116,15 @@ IconButton::Icon IconButton::iconFor (Kind k)
     Icon icon;
     switch (k)
     {
-        case upload: buildTrayArrow (icon.stroked, true); break;
-        case turnLeft:
-        case turnRight: buildTurn (icon); break;
-        case gear: buildGear (icon.filled); break;
-        case trash: buildTrash (icon.stroked); break;
-        case floppy: buildFloppy (icon.stroked, false); break;
-        case floppyPlus: buildFloppy (icon.stroked, true); break;
-        case enterFullScreen: buildCorners (icon.stroked, true); break;
-        case leaveFullScreen: buildCorners (icon.stroked, false); break;
+        case kUpload: buildTrayArrow (icon.stroked, true); break;
+        case kTurnLeft:
+        case kTurnRight: buildTurn (icon); break;
+        case kGear: buildGear (icon.filled); break;
+        case kTrash: buildTrash (icon.stroked); break;
+        case kFloppy: buildFloppy (icon.stroked, false); break;
+        case kFloppyPlus: buildFloppy (icon.stroked, true); break;
+        case kEnterFullScreen: buildCorners (icon.stroked, true); break;
+        case kLeaveFullScreen: buildCorners (icon.stroked, false); break;
         default: buildTrayArrow (icon.stroked, false); break;
     }
     return icon;
@@ -137,7 +137,7 @@ juce::AffineTransform IconButton::gridTransform (juce::Rectangle<float> bounds, 
     box.setSize (juce::jmax (0.0f, box.getWidth()), juce::jmax (0.0f, box.getHeight()));
     auto fit = juce::RectanglePlacement (juce::RectanglePlacement::centred)
                    .getTransformToFit ({ 0.0f, 0.0f, kGrid, kGrid }, box);
-    if (k == turnLeft)
+    if (k == kTurnLeft)
         return juce::AffineTransform (-1.0f, 0.0f, kGrid, 0.0f, 1.0f, 0.0f).followedBy (fit);
     return fit;
 }

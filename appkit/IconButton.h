@@ -9,16 +9,16 @@ class IconButton : public juce::Button
 {
 public:
     using Kind = int;
-    static constexpr Kind upload = 0;          // arrow up out of a tray
-    static constexpr Kind download = 1;        // arrow down into a tray (also any unknown kind)
-    static constexpr Kind turnLeft = 2;        // circular arrow, anticlockwise
-    static constexpr Kind turnRight = 3;       // circular arrow, clockwise
-    static constexpr Kind gear = 4;            // filled
-    static constexpr Kind trash = 5;           // bin
-    static constexpr Kind floppy = 6;          // floppy disk
-    static constexpr Kind floppyPlus = 7;      // floppy disk with a plus
-    static constexpr Kind enterFullScreen = 8; // corners pointing out
-    static constexpr Kind leaveFullScreen = 9; // corners pointing in
+    static constexpr Kind kUpload = 0;          // arrow up out of a tray
+    static constexpr Kind kDownload = 1;        // arrow down into a tray (also any unknown kind)
+    static constexpr Kind kTurnLeft = 2;        // circular arrow, anticlockwise
+    static constexpr Kind kTurnRight = 3;       // circular arrow, clockwise
+    static constexpr Kind kGear = 4;            // filled
+    static constexpr Kind kTrash = 5;           // bin
+    static constexpr Kind kFloppy = 6;          // floppy disk
+    static constexpr Kind kFloppyPlus = 7;      // floppy disk with a plus
+    static constexpr Kind kEnterFullScreen = 8; // corners pointing out
+    static constexpr Kind kLeaveFullScreen = 9; // corners pointing in
 
     explicit IconButton (Kind kind);
     ~IconButton() override;

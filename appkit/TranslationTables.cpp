@@ -27,7 +27,7 @@ const char* const kKeys[17] = {
 
 namespace tables
 {
-const Pair de[17] = {
+const Pair kDe[17] = {
     { "{product} {version} ({format}). Click for updates", "{product} {version} ({format}). Klicken für Updates" },
     { "Check for updates", "Nach Updates suchen" },
     { "Automatically, once a day", "Automatisch, einmal am Tag" },
@@ -46,7 +46,7 @@ const Pair de[17] = {
     { "Latest release: v{version}, download", "Neueste Version: v{version}, herunterladen" },
     { "Download", "Herunterladen" },
 };
-const Pair uk[17] = {
+const Pair kUk[17] = {
     { "{product} {version} ({format}). Click for updates", "{product} {version} ({format}). Натисніть, щоб перевірити оновлення" },
     { "Check for updates", "Перевірити оновлення" },
     { "Automatically, once a day", "Автоматично, раз на день" },
@@ -65,7 +65,7 @@ const Pair uk[17] = {
     { "Latest release: v{version}, download", "Останній випуск: v{version}, завантажити" },
     { "Download", "Завантажити" },
 };
-const Pair ru[17] = {
+const Pair kRu[17] = {
     { "{product} {version} ({format}). Click for updates", "{product} {version} ({format}). Нажмите, чтобы проверить обновления" },
     { "Check for updates", "Проверить обновления" },
     { "Automatically, once a day", "Автоматически, раз в день" },
@@ -84,7 +84,7 @@ const Pair ru[17] = {
     { "Latest release: v{version}, download", "Последний выпуск: v{version}, скачать" },
     { "Download", "Скачать" },
 };
-const Pair cs[17] = {
+const Pair kCs[17] = {
     { "{product} {version} ({format}). Click for updates", "{product} {version} ({format}). Klikněte pro aktualizace" },
     { "Check for updates", "Zkontrolovat aktualizace" },
     { "Automatically, once a day", "Automaticky, jednou denně" },
@@ -103,7 +103,7 @@ const Pair cs[17] = {
     { "Latest release: v{version}, download", "Nejnovější vydání: v{version}, stáhnout" },
     { "Download", "Stáhnout" },
 };
-const Pair es[17] = {
+const Pair kEs[17] = {
     { "{product} {version} ({format}). Click for updates", "{product} {version} ({format}). Haz clic para buscar actualizaciones" },
     { "Check for updates", "Buscar actualizaciones" },
     { "Automatically, once a day", "Automáticamente, una vez al día" },
@@ -122,7 +122,7 @@ const Pair es[17] = {
     { "Latest release: v{version}, download", "Última versión: v{version}, descargar" },
     { "Download", "Descargar" },
 };
-const Pair fr[17] = {
+const Pair kFr[17] = {
     { "{product} {version} ({format}). Click for updates", "{product} {version} ({format}). Cliquer pour les mises à jour" },
     { "Check for updates", "Rechercher des mises à jour" },
     { "Automatically, once a day", "Automatiquement, une fois par jour" },
@@ -141,7 +141,7 @@ const Pair fr[17] = {
     { "Latest release: v{version}, download", "Dernière version : v{version}, télécharger" },
     { "Download", "Télécharger" },
 };
-const Pair it[17] = {
+const Pair kIt[17] = {
     { "{product} {version} ({format}). Click for updates", "{product} {version} ({format}). Clicca per gli aggiornamenti" },
     { "Check for updates", "Cercare aggiornamenti" },
     { "Automatically, once a day", "Automaticamente, una volta al giorno" },
@@ -160,7 +160,7 @@ const Pair it[17] = {
     { "Latest release: v{version}, download", "Ultima versione: v{version}, scarica" },
     { "Download", "Scarica" },
 };
-const Pair pl[17] = {
+const Pair kPl[17] = {
     { "{product} {version} ({format}). Click for updates", "{product} {version} ({format}). Kliknij, aby sprawdzić aktualizacje" },
     { "Check for updates", "Sprawdź aktualizacje" },
     { "Automatically, once a day", "Automatycznie, raz dziennie" },
@@ -179,7 +179,7 @@ const Pair pl[17] = {
     { "Latest release: v{version}, download", "Najnowsze wydanie: v{version}, pobierz" },
     { "Download", "Pobierz" },
 };
-const Pair pt[17] = {
+const Pair kPt[17] = {
     { "{product} {version} ({format}). Click for updates", "{product} {version} ({format}). Clique para atualizações" },
     { "Check for updates", "Procurar atualizações" },
     { "Automatically, once a day", "Automaticamente, uma vez por dia" },
@@ -198,7 +198,7 @@ const Pair pt[17] = {
     { "Latest release: v{version}, download", "Versão mais recente: v{version}, transferir" },
     { "Download", "Transferir" },
 };
-const Pair ro[17] = {
+const Pair kRo[17] = {
     { "{product} {version} ({format}). Click for updates", "{product} {version} ({format}). Clic pentru actualizări" },
     { "Check for updates", "Caută actualizări" },
     { "Automatically, once a day", "Automat, o dată pe zi" },
@@ -217,7 +217,7 @@ const Pair ro[17] = {
     { "Latest release: v{version}, download", "Cea mai nouă versiune: v{version}, descarcă" },
     { "Download", "Descarcă" },
 };
-const Pair tr[17] = {
+const Pair kTr[17] = {
     { "{product} {version} ({format}). Click for updates", "{product} {version} ({format}). Güncellemeler için tıklayın" },
     { "Check for updates", "Güncellemeleri denetle" },
     { "Automatically, once a day", "Otomatik olarak, günde bir kez" },
@@ -240,16 +240,16 @@ const Pair tr[17] = {
 
 const Language kLanguages[12] = {
     { "en", nullptr, 0 },
-    { "de", tables::de, 17 },
-    { "uk", tables::uk, 17 },
-    { "ru", tables::ru, 17 },
-    { "cs", tables::cs, 17 },
-    { "es", tables::es, 17 },
-    { "fr", tables::fr, 17 },
-    { "it", tables::it, 17 },
-    { "pl", tables::pl, 17 },
-    { "pt", tables::pt, 17 },
-    { "ro", tables::ro, 17 },
-    { "tr", tables::tr, 17 },
+    { "de", tables::kDe, 17 },
+    { "uk", tables::kUk, 17 },
+    { "ru", tables::kRu, 17 },
+    { "cs", tables::kCs, 17 },
+    { "es", tables::kEs, 17 },
+    { "fr", tables::kFr, 17 },
+    { "it", tables::kIt, 17 },
+    { "pl", tables::kPl, 17 },
+    { "pt", tables::kPt, 17 },
+    { "ro", tables::kRo, 17 },
+    { "tr", tables::kTr, 17 },
 };
 } // namespace tarnwick::appkit::i18n

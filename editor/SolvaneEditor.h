@@ -185,8 +185,8 @@ private:
     ui::GearButton gear;
     ui::PowerButton power;
     LoadRun loadRun { nullptr, power };
-    tarnwick::appkit::IconButton enterGlyph { tarnwick::appkit::IconButton::enterFullScreen };
-    tarnwick::appkit::IconButton leaveGlyph { tarnwick::appkit::IconButton::leaveFullScreen };
+    tarnwick::appkit::IconButton enterGlyph { tarnwick::appkit::IconButton::kEnterFullScreen };
+    tarnwick::appkit::IconButton leaveGlyph { tarnwick::appkit::IconButton::kLeaveFullScreen };
     tarnwick::appkit::chrome::ProductHeader header;
     params::Handle powerHandle;
     std::unique_ptr<SkySlot> sky;

@@ -6,7 +6,7 @@ namespace solvane::ui::startvars
 {
 OpenWord openWord (const juce::String& text)
 {
-    static const std::pair<const char*, OpenWord> words[] {
+    static const std::pair<const char*, OpenWord> kWords[] {
         { "load", OpenWord::kLoad },
         { "about", OpenWord::kAbout },
         { "full", OpenWord::kFull },
@@ -15,7 +15,7 @@ OpenWord openWord (const juce::String& text)
         { "retry", OpenWord::kRetry },
         { "sky", OpenWord::kSky },
     };
-    for (const auto& [word, value] : words)
+    for (const auto& [word, value] : kWords)
         if (text == word)
             return value;
     return OpenWord::kNone;

@@ -309,9 +309,9 @@ LV2_State_Status restore (LV2_Handle h, LV2_State_Retrieve_Function retrieve, LV
 
 const void* extensionData (const char* uri)
 {
-    static const LV2_State_Interface state { save, restore };
+    static const LV2_State_Interface kState { save, restore };
     if (std::strcmp (uri, LV2_STATE__interface) == 0)
-        return &state;
+        return &kState;
     return inner().extension_data (uri);
 }
 
@@ -341,7 +341,7 @@ extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor (uint32_t inde
     using namespace solvane::lv2;
     if (index != 0)
         return nullptr;
-    static const LV2_Descriptor descriptor {
+    static const LV2_Descriptor kDescriptor {
         JucePlugin_LV2URI,
         instantiate,
         [] (LV2_Handle h, uint32_t port, void* data)
@@ -359,7 +359,7 @@ extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor (uint32_t inde
         },
         extensionData
     };
-    return &descriptor;
+    return &kDescriptor;
 }
 
 extern "C" LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor (uint32_t index)

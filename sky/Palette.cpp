@@ -11,7 +11,7 @@ constexpr float kMaxSaturation = 0.35f;
 
 const Palette::Row* find (int interval)
 {
-    for (const auto& row : Palette::rows)
+    for (const auto& row : Palette::kRows)
         if (row.interval == interval)
             return &row;
     return nullptr;

@@ -19,7 +19,7 @@ struct Palette
         std::uint32_t rgb; // 0xRRGGBB
     };
 
-    static constexpr std::array<Row, 6> rows { {
+    static constexpr std::array<Row, 6> kRows { {
         { 12, 0xFF8A3Du },
         { 24, 0xC6FF1Fu },
         { 7, 0xFF2BD6u },

@@ -25,7 +25,7 @@ int utf8SequenceLength (std::string_view t, std::size_t i)
         int length;
         unsigned lo, hi;
     };
-    static constexpr Lead leads[] = {
+    static constexpr Lead kLeads[] = {
         { 0xc2, 0xdf, 2, 0x80, 0xbf },
         { 0xe0, 0xe0, 3, 0xa0, 0xbf },
         { 0xe1, 0xec, 3, 0x80, 0xbf },
@@ -36,7 +36,7 @@ int utf8SequenceLength (std::string_view t, std::size_t i)
         { 0xf4, 0xf4, 4, 0x80, 0x8f },
     };
     const Lead* lead = nullptr;
-    for (const auto& l : leads)
+    for (const auto& l : kLeads)
         if (b >= l.first && b <= l.last)
             lead = &l;
     if (lead == nullptr)
@@ -57,8 +57,8 @@ int utf8SequenceLength (std::string_view t, std::size_t i)
 
 unsigned decodeUtf8 (std::string_view t, std::size_t i, int length)
 {
-    static constexpr unsigned leadMask[] = { 0, 0x7f, 0x1f, 0x0f, 0x07 };
-    unsigned cp = byteAt (t, i) & leadMask[length];
+    static constexpr unsigned kLeadMask[] = { 0, 0x7f, 0x1f, 0x0f, 0x07 };
+    unsigned cp = byteAt (t, i) & kLeadMask[length];
     for (int k = 1; k < length; ++k)
         cp = (cp << 6) | (byteAt (t, i + (std::size_t) k) & 0x3f);
     return cp;

@@ -134,21 +134,21 @@ Fixed measureFixed()
     proc.prepareToPlay (kRate, 512);
     juce::AudioBuffer<float> empty (2, 0);
     juce::MidiBuffer midi;
-    constexpr int calls = 200000;
+    constexpr int kCalls = 200000;
     Fixed f;
-    f.emptyBlock = bestTime (calls, [&] (int)
+    f.emptyBlock = bestTime (kCalls, [&] (int)
                              { proc.processBlock (empty, midi); });
     tarnwick::appkit::LoadMeter meter (2);
     meter.prepare (kRate, 512);
-    f.meterBlock = bestTime (calls, [&] (int i)
+    f.meterBlock = bestTime (kCalls, [&] (int i)
                              {
         const double stages[2] = { 1e-5 + i * 1e-12, 1e-7 };
         meter.block (stages, 1.01e-5, 512); });
     volatile long long sink = 0;
-    f.clockRead = bestTime (calls, [&] (int)
+    f.clockRead = bestTime (kCalls, [&] (int)
                             { sink = sink + Clock::now().time_since_epoch().count(); });
     Chain::Readings readings;
-    f.publish = bestTime (calls, [&] (int i)
+    f.publish = bestTime (kCalls, [&] (int i)
                           {
         readings.inputRms = (float) i;
         proc.meters.publish (readings); });

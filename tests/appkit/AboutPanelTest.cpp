@@ -292,8 +292,8 @@ TEST (VersionBadge, TooltipTranslatesAndNames)
     i18n::detail::chosen() = {};
 
     auto apostrophe = card;
-    static const ProductCard odd { "Pellomar", "Rock'n", "x", "https://example.org", "x", "Rock'n", "", {} };
-    apostrophe.card = odd;
+    static const ProductCard kOdd { "Pellomar", "Rock'n", "x", "https://example.org", "x", "Rock'n", "", {} };
+    apostrophe.card = kOdd;
     EXPECT_EQ (VersionBadge (*rig.checker, apostrophe, "VST3").config.productName, juce::String (juce::CharPointer_UTF8 ("Rock\xe2\x80\x99n")));
 }
 } // namespace solvane::tests

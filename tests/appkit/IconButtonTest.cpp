@@ -32,18 +32,18 @@ int strongestAlpha (IconButton& b)
 
 TEST (IconButton, KindsOutsideTheTableDrawTheDownwardArrow)
 {
-    const auto down = IconButton::iconFor (IconButton::download);
+    const auto down = IconButton::iconFor (IconButton::kDownload);
     for (int kind : { 12, -1, 10 })
     {
         const auto icon = IconButton::iconFor (kind);
         EXPECT_TRUE (samePath (icon.stroked, down.stroked)) << kind;
         EXPECT_TRUE (icon.filled.isEmpty()) << kind;
     }
-    EXPECT_FALSE (samePath (IconButton::iconFor (IconButton::upload).stroked, down.stroked));
+    EXPECT_FALSE (samePath (IconButton::iconFor (IconButton::kUpload).stroked, down.stroked));
     // The gear is filled, the circular arrow is stroked with a filled head, the rest stroked.
-    EXPECT_TRUE (IconButton::iconFor (IconButton::gear).stroked.isEmpty());
-    EXPECT_FALSE (IconButton::iconFor (IconButton::gear).filled.isEmpty());
-    for (int kind : { IconButton::turnLeft, IconButton::turnRight })
+    EXPECT_TRUE (IconButton::iconFor (IconButton::kGear).stroked.isEmpty());
+    EXPECT_FALSE (IconButton::iconFor (IconButton::kGear).filled.isEmpty());
+    for (int kind : { IconButton::kTurnLeft, IconButton::kTurnRight })
     {
         EXPECT_FALSE (IconButton::iconFor (kind).stroked.isEmpty());
         EXPECT_FALSE (IconButton::iconFor (kind).filled.isEmpty());
@@ -66,21 +66,21 @@ TEST (IconButton, GridFitsCentredKeepingItsProportions)
     };
     for (const auto& c : cases)
     {
-        const auto grid = juce::Rectangle<float> (0, 0, 24, 24).transformedBy (IconButton::gridTransform (c.bounds, c.framed, IconButton::gear));
+        const auto grid = juce::Rectangle<float> (0, 0, 24, 24).transformedBy (IconButton::gridTransform (c.bounds, c.framed, IconButton::kGear));
         EXPECT_NEAR (grid.getX(), c.grid.getX(), 1e-3f) << c.bounds.toString();
         EXPECT_NEAR (grid.getY(), c.grid.getY(), 1e-3f) << c.bounds.toString();
         EXPECT_NEAR (grid.getWidth(), c.grid.getWidth(), 1e-3f) << c.bounds.toString();
         EXPECT_NEAR (grid.getHeight(), c.grid.getHeight(), 1e-3f) << c.bounds.toString();
     }
     // The anticlockwise arrow mirrors the grid: its left edge lands where the right edge was.
-    const auto t = IconButton::gridTransform ({ 0, 0, 30, 30 }, false, IconButton::turnLeft);
+    const auto t = IconButton::gridTransform ({ 0, 0, 30, 30 }, false, IconButton::kTurnLeft);
     EXPECT_NEAR (juce::Point<float> (0, 0).transformedBy (t).x, 24.0f, 1e-3f);
     EXPECT_NEAR (juce::Point<float> (24, 0).transformedBy (t).x, 6.0f, 1e-3f);
 }
 
 TEST (IconButton, DisabledIconsAreFaint)
 {
-    IconButton b (IconButton::gear);
+    IconButton b (IconButton::kGear);
     b.setSize (30, 30);
     b.iconColour = juce::Colours::white;
     EXPECT_NEAR (strongestAlpha (b), 0.82 * 255, 3); // idle, not hovered

@@ -56,7 +56,7 @@ private:
 // JUCE's Base64 form of a state: "<size>." and the bits six at a time, least significant first.
 std::string juceBase64 (const std::string& bytes)
 {
-    static const char table[] = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+";
+    static const char kTable[] = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+";
     std::string out = std::to_string (bytes.size()) + ".";
     const size_t chars = (bytes.size() * 8 + 5) / 6;
     for (size_t c = 0; c < chars; ++c)
@@ -68,7 +68,7 @@ std::string juceBase64 (const std::string& bytes)
             if (bit / 8 < bytes.size() && ((unsigned char) bytes[bit / 8] >> (bit % 8)) & 1)
                 v |= 1 << b;
         }
-        out += table[v];
+        out += kTable[v];
     }
     return out;
 }

@@ -59,9 +59,9 @@ public:
                     break;
                 case 1: // a byte that readers treat specially
                 {
-                    static const char special[] = { '\0', '<', '>', '/', '"', '&', '=', '\x80', '\xbf', '\xc0',
-                                                    '\xc3', '\xe2', '\xed', '\xf0', '\xf4', '\xff' };
-                    s[below (s.size())] = special[below (sizeof (special))];
+                    static const char kSpecial[] = { '\0', '<', '>', '/', '"', '&', '=', '\x80', '\xbf', '\xc0',
+                                                     '\xc3', '\xe2', '\xed', '\xf0', '\xf4', '\xff' };
+                    s[below (s.size())] = kSpecial[below (sizeof (kSpecial))];
                     break;
                 }
                 case 2: // cut the end off, often inside a multi-byte sequence placed just before
@@ -86,18 +86,18 @@ public:
                 case 4: // a new length field: zero, "negative", huge, or a little off
                     if (s.size() >= 8)
                     {
-                        static const std::uint32_t lengths[] = { 0u, 0xffffffffu, 0x7fffffffu, 0x80000000u, 1u };
-                        std::uint32_t n = below (2) == 0 ? lengths[below (5)] : (std::uint32_t) (s.size() - 8 - below (8));
+                        static const std::uint32_t kLengths[] = { 0u, 0xffffffffu, 0x7fffffffu, 0x80000000u, 1u };
+                        std::uint32_t n = below (2) == 0 ? kLengths[below (5)] : (std::uint32_t) (s.size() - 8 - below (8));
                         for (int i = 0; i < 4; ++i)
                             s[(std::size_t) (4 + i)] = (char) ((n >> (8 * i)) & 0xff);
                     }
                     break;
                 case 5: // a value that is no number
                 {
-                    static const char* values[] = { "nan", "inf", "-inf", "1e39", "-1e300", "", "0x10", "\xc3\xa9" };
+                    static const char* const kValues[] = { "nan", "inf", "-inf", "1e39", "-1e300", "", "0x10", "\xc3\xa9" };
                     const auto at = s.find ("value=\"", below (s.size()));
                     if (at != std::string::npos)
-                        s.insert (at + 7, values[below (8)]);
+                        s.insert (at + 7, kValues[below (8)]);
                     break;
                 }
                 default: // drop a span

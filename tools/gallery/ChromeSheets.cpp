@@ -79,7 +79,7 @@ bool headerSheets (const juce::File& dir)
 
         Placeholder stamp ("v0.1.4"), load ("IN 1+2  DSP 3%");
         solvane::ui::GearButton gear;
-        IconButton full (IconButton::enterFullScreen);
+        IconButton full (IconButton::kEnterFullScreen);
         full.iconColour = theme::textDim.withMultipliedAlpha (1.2195122f);
         header.setSlot (1, &stamp, 60);
         header.setSlot (2, &load, 120);
@@ -184,7 +184,7 @@ bool iconSheet (const juce::File& dir)
                 b->setEnabled (false);
             buttons.push_back (std::move (b));
         }
-    auto wide = std::make_unique<IconButton> (IconButton::gear);
+    auto wide = std::make_unique<IconButton> (IconButton::kGear);
     ground.place (*wide, 8, 8 + 4 * 36, 90, 30);
     buttons.push_back (std::move (wide));
     ground.setSize (8 + 11 * 36, 8 + 5 * 36);
