@@ -1,7 +1,8 @@
 #pragma once
 
-// An audio device type with one device that plays only when the test asks: every block is
-// delivered synchronously by deliver(), with input channel c holding the value inputValue(c).
+// An audio device type whose devices play only when the test asks: every block is delivered
+// synchronously by deliver(), with input channel c holding the value inputValue(c). "Fake" has
+// eight inputs, "Wide" seventy.
 #include <juce_audio_devices/juce_audio_devices.h>
 
 #include <vector>
@@ -16,8 +17,9 @@ public:
     static constexpr int kMaxInputs = 8;
     static constexpr int kAnnouncedBlock = 256;
 
-    FakeAudioDevice()
-        : AudioIODevice ("Fake", "Fake")
+    explicit FakeAudioDevice (const juce::String& name = "Fake", int inputs = kMaxInputs)
+        : AudioIODevice (name, "Fake"),
+          numInputNames (inputs)
     {
     }
     ~FakeAudioDevice() override { close(); }
@@ -26,7 +28,7 @@ public:
     juce::StringArray getInputChannelNames() override
     {
         juce::StringArray names;
-        for (int i = 0; i < kMaxInputs; ++i)
+        for (int i = 0; i < numInputNames; ++i)
             names.add ("in " + juce::String (i + 1));
         return names;
     }
@@ -37,7 +39,7 @@ public:
     juce::String open (const juce::BigInteger& ins, const juce::BigInteger& outs, double rate, int block) override
     {
         activeIns = ins;
-        activeIns.setRange (kMaxInputs, activeIns.getHighestBit() + 1, false);
+        activeIns.setRange (numInputNames, activeIns.getHighestBit() + 1, false);
         activeOuts = outs;
         activeOuts.setRange (2, activeOuts.getHighestBit() + 1, false);
         sampleRate = rate > 0 ? rate : 48000.0;
@@ -100,6 +102,7 @@ public:
     }
 
 private:
+    int numInputNames;
     juce::BigInteger activeIns, activeOuts;
     double sampleRate = 48000.0;
     int bufferSize = kAnnouncedBlock;
@@ -115,15 +118,23 @@ public:
     {
     }
     void scanForDevices() override {}
-    juce::StringArray getDeviceNames (bool) const override { return { "Fake" }; }
+    juce::StringArray getDeviceNames (bool) const override { return { "Fake", "Wide" }; }
     int getDefaultDeviceIndex (bool) const override { return 0; }
-    int getIndexOfDevice (juce::AudioIODevice* device, bool) const override { return device != nullptr ? 0 : -1; }
+    int getIndexOfDevice (juce::AudioIODevice* device, bool) const override
+    {
+        return device == nullptr ? -1 : device->getName() == "Wide" ? 1
+                                                                    : 0;
+    }
     bool hasSeparateInputsAndOutputs() const override { return false; }
-    juce::AudioIODevice* createDevice (const juce::String&, const juce::String&) override { return new FakeAudioDevice(); }
+    juce::AudioIODevice* createDevice (const juce::String& out, const juce::String& in) override
+    {
+        const auto name = out.isNotEmpty() ? out : in;
+        return name == "Wide" ? new FakeAudioDevice ("Wide", 70) : new FakeAudioDevice();
+    }
 };
 
-// Puts `manager` on the fake device with `numInputs` active inputs and two outputs.
-inline FakeAudioDevice* useFakeDevice (juce::AudioDeviceManager& manager, int numInputs)
+// Puts `manager` on a fake device with `numInputs` active inputs and two outputs.
+inline FakeAudioDevice* useFakeDevice (juce::AudioDeviceManager& manager, int numInputs, const juce::String& name = "Fake")
 {
     if (manager.getCurrentDeviceTypeObject() == nullptr
         || manager.getCurrentDeviceTypeObject()->getTypeName() != "Fake")
@@ -137,7 +148,7 @@ inline FakeAudioDevice* useFakeDevice (juce::AudioDeviceManager& manager, int nu
     }
 
     auto setup = manager.getAudioDeviceSetup();
-    setup.inputDeviceName = setup.outputDeviceName = "Fake";
+    setup.inputDeviceName = setup.outputDeviceName = name;
     setup.sampleRate = 48000.0;
     setup.bufferSize = FakeAudioDevice::kAnnouncedBlock;
     setup.useDefaultInputChannels = setup.useDefaultOutputChannels = false;
