@@ -1,5 +1,6 @@
 #include "engine/DspConstants.h"
 #include "engine/SolvaneEngine.h"
+#include "tests/support/EngineCases.h"
 
 #include <gtest/gtest.h>
 
@@ -16,12 +17,7 @@ namespace
 {
 
 constexpr double kRate = 48000.0;
-struct Settings
-{
-    Knobs knobs;
-    double decay = 2.0;
-    SolvaneKnobs own;
-};
+using Settings = EngineSetting;
 
 Settings quietHall (double amount, int interval, double decay)
 {
