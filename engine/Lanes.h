@@ -9,8 +9,9 @@
 // Hot loops compiled for the wider vector units too, chosen at run time by the CPU. The
 // build can narrow the choice (SOLVANE_DISPATCH) to check that every version gives the
 // same bits; a machine without the named unit runs the default version. Put it on a
-// function's definition only, and call that function from its own file: Clang 14 calls a
-// multi-version function declared elsewhere through its resolver, which runs nothing.
+// function's definition only, and call that function from its own file only: Clang 14
+// compiles a call from another file as a call of the resolver, which returns the chosen
+// version without running it.
 #if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && ! defined(SOLVANE_DISPATCH_NONE)
 #if defined(SOLVANE_DISPATCH_AVX2)
 #define SOLVANE_WIDE __attribute__ ((target_clones ("avx2", "default")))
