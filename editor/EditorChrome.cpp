@@ -3,6 +3,8 @@
 // gear and the full-screen glyphs.
 #include "editor/SolvaneEditor.h"
 
+#include "editor/AboutConfig.h"
+
 #include "editor/Theme.h"
 
 namespace solvane
@@ -80,6 +82,18 @@ void SolvaneEditor::wireChrome()
     { togglePower(); };
     power.setTooltip ("Bypass (the cloud keeps ringing underneath)");
 
+    stamp.onClick = [this]
+    { showAbout(); };
+    stamp.setFace (header.theme.face, 0.06f);
+    stamp.setColours (header.theme.textDim, header.theme.text, header.theme.accent2);
+    const float stampText = stamp.textWidth (stamp.shortText);
+    const int even = 2 * juce::roundToInt (stampText / 2.0f);
+    header.setSlot (1, &stamp, juce::jmax (0, even + (stamp.updateShown ? 15 : 2) + 13));
+
+    perf.setTooltip ("DSP load: click for the stages, the worst block and the last 12 seconds");
+    perf.onClick = [this]
+    { showLoadPanel(); };
+
     header.setSlot (2, &loadRun, 40 + LoadRun::loadWidth());
     header.setSlot (4, &gear, 30);
 
@@ -107,6 +121,18 @@ void SolvaneEditor::wireChrome()
         leaveGlyph.setTooltip ("Leave full screen (Esc)");
         header.setSlot (3, &enterGlyph, 30);
     }
+}
+
+void SolvaneEditor::showLoadPanel()
+{
+    auto panel = std::make_unique<tarnwick::appkit::LoadPanel> (processor.loadMeter, about::loadPanelConfig());
+    auto& box = juce::CallOutBox::launchAsynchronously (std::move (panel), getLocalArea (&perf, perf.getLocalBounds()), this);
+    box.setLookAndFeel (&perf.getLookAndFeel());
+}
+
+void SolvaneEditor::showAbout()
+{
+    badge.showAbout (this);
 }
 
 void SolvaneEditor::togglePower()

@@ -108,8 +108,11 @@ void SolvaneEditor::runWord (ui::startvars::OpenWord word)
             juce::Timer::callAfterDelay (3000, flip);
             break;
         }
-        case W::kLoad:  // the DSP-load badge's panel comes with the badge
-        case W::kAbout: // the about panel comes with the version stamp
+        case W::kLoad: showLoadPanel(); break;
+        case W::kAbout:
+            if (stamp.onClick)
+                stamp.onClick();
+            break;
         case W::kNone: break;
     }
 }
@@ -176,7 +179,10 @@ void SolvaneEditor::pushLoad()
     if (! loadChanged (loadShown, latency, load))
         return;
     loadShown = { latency, rate > 0.0 ? latency * 1000.0 / rate : 0.0, load };
-    if (loadRun.perf != nullptr)
-        loadRun.perf->repaint();
+    perf.latencySamples = latency;
+    perf.latencyMs = (float) loadShown.latencyMs;
+    perf.load = load;
+    perf.stageLoads.clear();
+    perf.repaint();
 }
 } // namespace solvane

@@ -1,5 +1,7 @@
 #include "editor/SolvaneEditor.h"
 
+#include "editor/AboutConfig.h"
+
 #include "appkit/FontShim.h"
 #include "editor/StartWords.h"
 #include "editor/Theme.h"
@@ -149,9 +151,12 @@ SolvaneEditor::SolvaneEditor (SolvaneProcessor& p)
       processor (p),
       workspace (&p.workspace),
       settings (p.settings->file.get()),
+      stamp (p.updateChecker, p.pluginFormat()),
+      perf (about::perfConfig()),
       header (
           kCard, [] (juce::Graphics&, juce::Rectangle<float>, bool) {}, headerTheme(), { 30.0f, 50.0f, false }, 4),
       powerHandle (p.bypass),
+      badge (p.updateChecker, about::badgeConfig(), p.pluginFormat()),
       interval (handle ("interval"), ui::Knob::large, "Interval", 6),
       amount (handle ("amount"), ui::Knob::large, "Amount", 0),
       decay (handle ("decay"), ui::Knob::large, "Decay", 0),

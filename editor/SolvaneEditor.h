@@ -6,7 +6,10 @@
 // screen; in the standalone window the face can go full screen, where the canvas grows in
 // design units to the screen's shape. The editor polls the processor 30 times a second.
 #include "appkit/IconButton.h"
+#include "appkit/PerfBadge.h"
 #include "appkit/ProductHeader.h"
+#include "appkit/VersionBadge.h"
+#include "appkit/VersionStamp.h"
 #include "editor/FaceButtons.h"
 #include "editor/Knob.h"
 #include "editor/LatchButton.h"
@@ -72,6 +75,10 @@ public:
     void setupChosen (int id);
     void showSetup();
     void showInputMenu();
+    // The DSP-load badge's and the version stamp's actions: the load panel in a call-out box,
+    // the about panel over the whole face.
+    void showLoadPanel();
+    void showAbout();
 
     // The compare registers: how many, selecting one (nothing while a gesture is open), and
     // bringing the header's compare cell in line with the history.
@@ -184,11 +191,14 @@ private:
     Canvas canvas { *this };
     ui::GearButton gear;
     ui::PowerButton power;
-    LoadRun loadRun { nullptr, power };
+    tarnwick::appkit::VersionStamp stamp;
+    tarnwick::appkit::PerfBadge perf;
+    LoadRun loadRun { &perf, power };
     tarnwick::appkit::IconButton enterGlyph { tarnwick::appkit::IconButton::kEnterFullScreen };
     tarnwick::appkit::IconButton leaveGlyph { tarnwick::appkit::IconButton::kLeaveFullScreen };
     tarnwick::appkit::chrome::ProductHeader header;
     params::Handle powerHandle;
+    tarnwick::appkit::VersionBadge badge; // owns the about panel; never shown itself
     std::unique_ptr<SkySlot> sky;
     bool skyLog = false;
     int logTicks = 0;

@@ -18,6 +18,11 @@ struct EditorProbe
     ui::LatchButton& freeze() { return e.freeze; }
     ui::PowerButton& power() { return e.power; }
     ui::GearButton& gear() { return e.gear; }
+    tarnwick::appkit::VersionStamp& stamp() { return e.stamp; }
+    tarnwick::appkit::PerfBadge& perf() { return e.perf; }
+    tarnwick::appkit::VersionBadge& badge() { return e.badge; }
+    tarnwick::appkit::chrome::ProductHeader& header() { return e.header; }
+    void run (ui::startvars::OpenWord word) { e.runWord (word); }
     ui::Knob& knob (const char* id)
     {
         for (auto* k : e.knobs())

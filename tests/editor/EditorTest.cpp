@@ -1,6 +1,8 @@
 // The whole face on a real processor, without a window: layout, the tick, gestures and the
 // compare actions, the Setup menu and the keys.
 #include "EditorFixture.h"
+#include "appkit/AboutPanel.h"
+#include "appkit/LoadPanel.h"
 
 namespace solvane::tests
 {
@@ -193,6 +195,56 @@ TEST_F (Face, LoadFiguresRepaintOnlyWhenTheirTextChanges)
     for (const auto& c : { Case { 0, 12.31f, false }, Case { 0, 12.36f, true }, Case { 64, 12.34f, true }, Case { 0, 12.34f, false } })
         EXPECT_EQ (SolvaneEditor::loadChanged (shown, c.latency, c.load), c.changed) << c.latency << " " << c.load;
     EXPECT_TRUE (SolvaneEditor::loadChanged ({}, 0, 0.0f)); // nothing shown yet
+}
+
+TEST_F (Face, StatusCornerInTheHeader)
+{
+    auto editor = open();
+    EditorProbe probe { *editor };
+    auto& stamp = probe.stamp();
+    EXPECT_EQ (stamp.getParentComponent(), &probe.header());
+    EXPECT_TRUE (stamp.isVisible());
+    EXPECT_EQ (stamp.shortText, "v0.1.4");
+    EXPECT_EQ (stamp.longText, juce::String (juce::CharPointer_UTF8 ("v0.1.4 \xc2\xb7 ")) + processor->pluginFormat());
+    EXPECT_EQ (stamp.tracking, 0.06f);
+    EXPECT_EQ (stamp.getWidth(), 2 * juce::roundToInt (stamp.textWidth (stamp.shortText) / 2.0f) + 2 + 13 - 4); // less the cell's insets
+    EXPECT_GT (stamp.getX(), 1000);
+
+    // The tick feeds the badge.
+    processor->loadMeter.prepare (48000.0, 512);
+    processor->loadMeter.mean[(std::size_t) processor->loadMeter.stageCount] = 37.34f;
+    editor->tick();
+    EXPECT_FLOAT_EQ (probe.perf().load, 37.34f);
+    EXPECT_EQ (probe.perf().latencySamples, processor->getLatencySamples());
+    EXPECT_EQ (probe.perf().text(), "0 smp  37.3%");
+    EXPECT_EQ (probe.perf().getParentComponent()->getParentComponent(), &probe.header());
+
+    // The SOLVANE_OPEN words: the load panel in a call-out box over the face, the about panel
+    // over the whole face, as the badge's and the stamp's clicks do.
+    probe.run (ui::startvars::OpenWord::kLoad);
+    pump (50);
+    juce::CallOutBox* box = nullptr;
+    for (auto* child : editor->getChildren())
+        if (auto* b = dynamic_cast<juce::CallOutBox*> (child))
+            box = b;
+    ASSERT_NE (box, nullptr);
+    auto* panel = dynamic_cast<tarnwick::appkit::LoadPanel*> (box->getChildComponent (0));
+    ASSERT_NE (panel, nullptr);
+    EXPECT_EQ (panel->getWidth(), 340);
+    EXPECT_EQ (panel->getHeight(), 240);
+    box->dismiss();
+    pump (50);
+
+    probe.run (ui::startvars::OpenWord::kAbout);
+    auto& overlay = probe.badge().overlay;
+    ASSERT_NE (overlay, nullptr);
+    EXPECT_EQ (overlay->getParentComponent(), editor.get());
+    EXPECT_EQ (overlay->getBounds(), editor->getLocalBounds());
+    EXPECT_EQ (overlay->panel->getWidth(), 560);
+    EXPECT_EQ (overlay->panel->getHeight(), 400);
+    stamp.onClick(); // the stamp's click gives the same page
+    EXPECT_EQ (overlay->panel->getHeight(), 400);
+    EXPECT_FALSE (probe.badge().isVisible());
 }
 
 TEST_F (Face, CompareActionsWaitForTheGesture)
