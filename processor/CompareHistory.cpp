@@ -7,7 +7,6 @@ namespace tarnwick::appkit
 namespace
 {
 const juce::Identifier kWorkspace ("Workspace");
-const juce::Identifier kLive ("Live");
 const juce::Identifier kSnaps ("Snaps");
 const juce::Identifier kSnap ("Snap");
 const juce::Identifier kSchemaId ("schema");
@@ -30,6 +29,8 @@ struct BusyScope
     bool before;
 };
 } // namespace
+
+const juce::Identifier CompareHistory::kLive ("Live");
 
 CompareHistory::CompareHistory (Mode m, Capture cap, Apply app, Config c)
     : mode (m),

@@ -95,6 +95,8 @@ public:
     bool isBusy() const noexcept { return busy; }
 
     static constexpr int kSchema = 1;
+    // The child of the "Workspace" tree that holds the live parameter state.
+    static const juce::Identifier kLive;
 
     // Members in construction order; the owner installs the hooks, the editor reads the
     // registers and their tracks.

@@ -20,7 +20,6 @@ const juce::Identifier Workspace::kPro ("pro");
 
 namespace
 {
-const juce::Identifier kLive ("Live");
 const juce::Identifier kParam ("PARAM");
 const juce::Identifier kId ("id");
 const juce::Identifier kValue ("value");
@@ -104,7 +103,7 @@ void Workspace::save (juce::MemoryBlock& dest)
 
     for (auto child : root)
     {
-        auto live = child.getChildWithName (kLive);
+        auto live = child.getChildWithName (CompareHistory::kLive);
         if (live.isValid())
         {
             live.removeAllChildren (nullptr);
@@ -176,7 +175,7 @@ Workspace::Restore Workspace::restore (const void* data, int size)
         for (const auto& child : state)
             if (CompareHistory::readable (child))
             {
-                state_input::setParameters (child.getChildWithName (kLive).getChild (0), tree);
+                state_input::setParameters (child.getChildWithName (CompareHistory::kLive).getChild (0), tree);
                 break;
             }
         if (! state.hasProperty (kPro))
