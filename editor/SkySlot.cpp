@@ -12,6 +12,8 @@ public:
         : SkySlot (std::move (c))
     {
     }
+
+    Status status() const override { return { 0, false, 0.0, 0.0, "no sky" }; }
 };
 } // namespace
 

@@ -4,6 +4,10 @@
 #include "appkit/AboutPanel.h"
 #include "appkit/LoadPanel.h"
 
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace solvane::tests
 {
 namespace
@@ -508,6 +512,77 @@ TEST_F (Face, WheelStepsUndoOneByOne)
         pump (500); // the history's settle ticks record nothing new
         EXPECT_FLOAT_EQ (amount->getValue(), values[(size_t) i - 1]) << i;
     }
+}
+} // namespace
+} // namespace solvane::tests
+
+namespace solvane::tests
+{
+namespace
+{
+// Standard error into a file while it lives.
+struct CapturedStderr
+{
+    juce::File file = juce::File::createTempFile ("stderr");
+    int saved = dup (2);
+    CapturedStderr()
+    {
+        std::fflush (stderr);
+        const int fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2 (fd, 2);
+        ::close (fd);
+    }
+    ~CapturedStderr()
+    {
+        restore();
+        file.deleteFile();
+    }
+    void restore()
+    {
+        std::fflush (stderr);
+        if (saved >= 0)
+            dup2 (saved, 2), ::close (saved), saved = -1;
+    }
+    juce::StringArray lines()
+    {
+        restore();
+        juce::StringArray l;
+        l.addLines (file.loadFileAsString());
+        l.removeEmptyStrings();
+        return l;
+    }
+};
+
+// With SOLVANE_SKY_LOG set, one line on every 30th tick; without, none.
+TEST_F (Face, SkyLogLineEveryThirtyTicks)
+{
+    for (const bool asked : { true, false })
+    {
+        if (asked)
+            setenv ("SOLVANE_SKY_LOG", "1", 1);
+        else
+            unsetenv ("SOLVANE_SKY_LOG");
+        auto editor = open();
+        CapturedStderr err;
+        for (int i = 1; i <= 29; ++i)
+            editor->tick();
+        const int before = err.lines().size();
+        CapturedStderr more;
+        for (int i = 30; i <= 60; ++i)
+            editor->tick();
+        const auto lines = more.lines();
+        EXPECT_EQ (before, 0);
+        if (asked)
+        {
+            ASSERT_EQ (lines.size(), 2) << lines.joinIntoString ("\n");
+            EXPECT_EQ (lines[0], "sky: frames 0, cpu 0.00 ms, scale 0.0, no sky; editor 1360x765, canvas 1360 wide, full screen 0");
+        }
+        else
+        {
+            EXPECT_TRUE (lines.isEmpty());
+        }
+    }
+    unsetenv ("SOLVANE_SKY_LOG");
 }
 } // namespace
 } // namespace solvane::tests
