@@ -1,11 +1,12 @@
 #include "appkit/AboutPanel.h"
 #include "appkit/BrandDrawings.h"
 #include "support/Painting.h"
+#include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <ctime>
+#include <optional>
 
 namespace solvane::tests
 {
@@ -17,21 +18,16 @@ namespace
 struct Zone
 {
     explicit Zone (const char* tz)
+        : variable (std::in_place, "TZ", tz)
     {
-        if (const char* old = std::getenv ("TZ"))
-            previous = old;
-        setenv ("TZ", tz, 1);
         tzset();
     }
     ~Zone()
     {
-        if (previous.empty())
-            unsetenv ("TZ");
-        else
-            setenv ("TZ", previous.c_str(), 1);
+        variable.reset();
         tzset();
     }
-    std::string previous;
+    std::optional<ScopedEnvironment> variable;
 };
 } // namespace
 

@@ -4,6 +4,7 @@
 // output is easy to recognise.
 #include "standalone/StandalonePluginHolder.h"
 #include "support/NullProcessor.h"
+#include "support/ScopedEnvironment.h"
 
 #include <cmath>
 
@@ -133,28 +134,4 @@ public:
     }
 };
 
-// Sets an environment variable for the life of the object.
-class ScopedEnvironment
-{
-public:
-    ScopedEnvironment (const char* nameIn, const char* value)
-        : name (nameIn)
-    {
-        if (const char* old = getenv (name))
-            previous = old, hadPrevious = true;
-        setenv (name, value, 1);
-    }
-    ~ScopedEnvironment()
-    {
-        if (hadPrevious)
-            setenv (name, previous.c_str(), 1);
-        else
-            unsetenv (name);
-    }
-
-private:
-    const char* name;
-    std::string previous;
-    bool hadPrevious = false;
-};
 } // namespace solvane::tests
