@@ -2,32 +2,13 @@
 
 #include "processor/SolvaneProcessor.h"
 #include "support/MessageLoop.h"
+#include "support/StateBytes.h"
 #include "support/TestHome.h"
 
 #include <gtest/gtest.h>
 
 namespace solvane::tests
 {
-inline juce::ValueTree treeOf (const juce::MemoryBlock& bytes)
-{
-    auto xml = juce::AudioProcessor::getXmlFromBinary (bytes.getData(), (int) bytes.getSize());
-    return xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
-}
-
-inline juce::MemoryBlock blobOf (const juce::ValueTree& tree)
-{
-    juce::MemoryBlock bytes;
-    juce::AudioProcessor::copyXmlToBinary (*tree.createXml(), bytes);
-    return bytes;
-}
-
-inline juce::MemoryBlock saved (juce::AudioProcessor& p)
-{
-    juce::MemoryBlock bytes;
-    p.getStateInformation (bytes);
-    return bytes;
-}
-
 // A processor on a running message thread (this one), with helpers to set parameters in their
 // own units.
 struct ProcessorFixture : ::testing::Test

@@ -39,7 +39,7 @@ TEST_P (ProgramRuns, PlaysAndKeepsItsStateAcrossStarts)
     std::unique_ptr<juce::AudioProcessor> fresh (createPluginFilter());
     if (! fresh->getParameters().isEmpty())
     {
-        EXPECT_NE (first.filterState, stateOf (*fresh));
+        EXPECT_NE (first.filterState, saved (*fresh));
     }
 
     // The next start restores what the last one saved, and saves it again unchanged (this

@@ -105,7 +105,7 @@ std::unique_ptr<SolvaneProcessor> savedProcessor (const ScratchHome& home)
 juce::MemoryBlock defaultState()
 {
     SolvaneProcessor processor;
-    return stateOf (processor);
+    return saved (processor);
 }
 
 class FaceRuns : public ProgramRunFixture, public testing::Test

@@ -3,6 +3,8 @@
 // driver in tests and CI), headless or in a window under Xvfb: its process, a JACK client that
 // feeds and hears it, a scratch home folder, its saved settings, and its windows as xdotool
 // sees them.
+#include "support/StateBytes.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
@@ -297,20 +299,13 @@ inline juce::PropertiesFile::Options xmlOptions()
     return options;
 }
 
-inline juce::MemoryBlock stateOf (juce::AudioProcessor& processor)
-{
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    return block;
-}
-
 // A state unlike the defaults: every parameter moved a little off its default.
 inline juce::MemoryBlock seedState()
 {
     std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
     for (auto* parameter : processor->getParameters())
         parameter->setValueNotifyingHost (std::fmod (parameter->getDefaultValue() + 0.37f, 1.0f));
-    return stateOf (*processor);
+    return saved (*processor);
 }
 
 // What the processor saves after it restored `state`.
@@ -318,7 +313,7 @@ inline juce::MemoryBlock restoredAndSaved (const juce::MemoryBlock& state)
 {
     std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
     processor->setStateInformation (state.getData(), (int) state.getSize());
-    return stateOf (*processor);
+    return saved (*processor);
 }
 
 inline void writeStartSettings (const ScratchHome& home, const juce::MemoryBlock& state)
