@@ -94,7 +94,9 @@ void SolvaneEditor::wireChrome()
     perf.onClick = [this]
     { showLoadPanel(); };
 
-    header.setSlot (2, &loadRun, 40 + LoadRun::loadWidth());
+    if (inStandalone())
+        wireInputLabel();
+    header.setSlot (2, &loadRun, loadSlotWidth());
     header.setSlot (4, &gear, 30);
 
     if (inStandalone())

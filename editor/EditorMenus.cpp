@@ -182,16 +182,6 @@ void SolvaneEditor::showSetup()
                                        { e.setupChosen (id); }));
 }
 
-void SolvaneEditor::showInputMenu()
-{
-    if (! inStandalone())
-        return;
-    juce::PopupMenu m;
-    m.addItem (-1, "No audio interface is open: choose one in Options, Audio/MIDI Settings", false, false);
-    m.setLookAndFeel (&menuLook());
-    m.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&loadRun));
-}
-
 //==============================================================================
 bool SolvaneEditor::keyPressed (const juce::KeyPress& key)
 {

@@ -169,6 +169,7 @@ void SolvaneEditor::pull()
 
     pullChrome();
     sky->follow (processor.chainParams());
+    pullInputWords();
 }
 
 void SolvaneEditor::pushLoad()

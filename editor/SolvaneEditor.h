@@ -11,6 +11,7 @@
 #include "appkit/VersionBadge.h"
 #include "appkit/VersionStamp.h"
 #include "editor/FaceButtons.h"
+#include "editor/InputButton.h"
 #include "editor/Knob.h"
 #include "editor/LatchButton.h"
 #include "editor/ProStrip.h"
@@ -75,6 +76,13 @@ public:
     void setupChosen (int id);
     void showSetup();
     void showInputMenu();
+
+    // The standalone host's input picker: built once per process, its label's words ("IN –"
+    // without a picker or inputs), and the load slot's width with or without the label.
+    void startInputs();
+    juce::PopupMenu inputMenu();
+    static juce::String inputWords();
+    int loadSlotWidth() const;
     // The DSP-load badge's and the version stamp's actions: the load panel in a call-out box,
     // the about panel over the whole face.
     void showLoadPanel();
@@ -175,6 +183,8 @@ private:
     void showFullScreenSlot (bool fullScreen);
     juce::Rectangle<int> blisterArea() const;
     void pullChrome();
+    void wireInputLabel();
+    void pullInputWords();
     void choosePreset (const tarnwick::appkit::presetmenu::Step& step);
     bool gestureOpen() const { return workspace->gestureDepth > 0; }
     tarnwick::appkit::chrome::MenuLook& menuLook();
@@ -193,6 +203,7 @@ private:
     ui::PowerButton power;
     tarnwick::appkit::VersionStamp stamp;
     tarnwick::appkit::PerfBadge perf;
+    ui::InputButton inputButton;
     LoadRun loadRun { &perf, power };
     tarnwick::appkit::IconButton enterGlyph { tarnwick::appkit::IconButton::kEnterFullScreen };
     tarnwick::appkit::IconButton leaveGlyph { tarnwick::appkit::IconButton::kLeaveFullScreen };

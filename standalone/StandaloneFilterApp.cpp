@@ -1,5 +1,6 @@
 #include "standalone/StandaloneFilterApp.h"
 
+#include "standalone/InputHostInstall.h"
 #include "standalone/Screen.h"
 #include "standalone/SettingsCheck.h"
 
@@ -68,6 +69,7 @@ StandalonePluginHolder* StandaloneFilterApp::createPluginHolder()
 
 void StandaloneFilterApp::initialise (const String&)
 {
+    tarnwick::appkit::standalone_inputs_held::installInputHost();
     quitSignals.install ([]
                          {
         if (auto* app = JUCEApplicationBase::getInstance())

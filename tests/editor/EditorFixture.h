@@ -22,6 +22,8 @@ struct EditorProbe
     tarnwick::appkit::PerfBadge& perf() { return e.perf; }
     tarnwick::appkit::VersionBadge& badge() { return e.badge; }
     tarnwick::appkit::chrome::ProductHeader& header() { return e.header; }
+    ui::InputButton& inputLabel() { return e.inputButton; }
+    juce::Component* loadRunInput() { return e.loadRun.input; }
     void run (ui::startvars::OpenWord word) { e.runWord (word); }
     ui::Knob& knob (const char* id)
     {
