@@ -36,15 +36,18 @@ bool looksLikeFont (const void* data, std::size_t size)
 }
 } // namespace
 
-juce::Typeface::Ptr typefaceFromBase64 (const char* const* parts, int count)
+bool decodeBase64Parts (const char* const* parts, int count, juce::MemoryOutputStream& bytes)
 {
     juce::String text;
     for (int i = 0; i < count; ++i)
         text += parts[i];
+    return text.isNotEmpty() && juce::Base64::convertFromBase64 (bytes, text);
+}
 
+juce::Typeface::Ptr typefaceFromBase64 (const char* const* parts, int count)
+{
     juce::MemoryOutputStream bytes;
-    if (text.isEmpty() || ! juce::Base64::convertFromBase64 (bytes, text)
-        || ! looksLikeFont (bytes.getData(), bytes.getDataSize()))
+    if (! decodeBase64Parts (parts, count, bytes) || ! looksLikeFont (bytes.getData(), bytes.getDataSize()))
         return nullptr;
 
     auto face = juce::Typeface::createSystemTypefaceFor (bytes.getData(), bytes.getDataSize());

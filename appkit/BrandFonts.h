@@ -12,7 +12,11 @@ juce::Typeface::Ptr textTypeface();     // null when it could not be created
 juce::Font wordmarkFont (float height); // fallback: default sans-serif, bold
 juce::Font textFont (float height);     // fallback: default sans-serif, plain
 
-// Joins the parts, decodes them as Base64 and creates a typeface from the bytes;
-// null when decoding or the typeface fails.
+// Joins the parts and decodes them as Base64 into `bytes`; false when there is nothing to
+// decode or the text is not Base64.
+bool decodeBase64Parts (const char* const* parts, int count, juce::MemoryOutputStream& bytes);
+
+// Decodes the parts and creates a typeface from the bytes; null when decoding or the
+// typeface fails.
 juce::Typeface::Ptr typefaceFromBase64 (const char* const* parts, int count);
 } // namespace tarnwick::appkit::brand

@@ -12,11 +12,8 @@ namespace
 {
 std::size_t decodedSize (const char* const* parts, int count)
 {
-    juce::String text;
-    for (int i = 0; i < count; ++i)
-        text += parts[i];
     juce::MemoryOutputStream bytes;
-    return juce::Base64::convertFromBase64 (bytes, text) ? bytes.getDataSize() : 0;
+    return brand::decodeBase64Parts (parts, count, bytes) ? bytes.getDataSize() : 0;
 }
 } // namespace
 
