@@ -586,3 +586,48 @@ TEST_F (Face, SkyLogLineEveryThirtyTicks)
 }
 } // namespace
 } // namespace solvane::tests
+
+namespace solvane::tests
+{
+namespace
+{
+// The compare cell's actions: nothing while a knob is held, a copy only between registers that
+// exist, and the cell shown the history's state after each.
+TEST_F (Face, CompareCellActions)
+{
+    auto editor = open();
+    EditorProbe probe { *editor };
+    auto& cell = probe.header().compareCell;
+    auto& ws = processor->workspace;
+    auto& history = ws.history;
+
+    ++ws.gestureDepth; // a knob is held
+    cell.actions.select (1);
+    EXPECT_EQ (history.active, 0);
+    --ws.gestureDepth;
+    cell.actions.select (1);
+    EXPECT_EQ (history.active, 1);
+    EXPECT_EQ (cell.shown.active, 1);
+
+    auto* mix = processor->apvts.getParameter ("mix");
+    cell.actions.select (3);
+    setReal (mix, 20.0f); // register D: mix 20
+    cell.actions.select (1);
+    setReal (mix, 70.0f); // register B: mix 70
+    struct Case
+    {
+        int from, to;
+        bool copied; // register D holds B's mix afterwards
+    };
+    for (const auto& c : { Case { 1, 7, false }, Case { -3, 3, false }, Case { 1, 3, true } })
+    {
+        cell.actions.copy (c.from, c.to);
+        cell.actions.select (3);
+        EXPECT_EQ (std::abs (mix->convertFrom0to1 (mix->getValue()) - 70.0f) < 0.01f, c.copied) << c.from << " to " << c.to;
+        cell.actions.select (1);
+    }
+    // A drop described with a register the cell does not have is refused before any copy.
+    EXPECT_EQ (tarnwick::appkit::chrome::RegisterButton::draggedRegister (juce::var ("tarnwick.appkit.chrome/register:9"), 4), -1);
+}
+} // namespace
+} // namespace solvane::tests
