@@ -3,9 +3,11 @@
 #include "EditorFixture.h"
 #include "appkit/AboutPanel.h"
 #include "appkit/LoadPanel.h"
+#include "support/ScopedEnvironment.h"
 
 #include <cstdio>
 #include <fcntl.h>
+#include <optional>
 #include <unistd.h>
 
 namespace solvane::tests
@@ -558,10 +560,9 @@ TEST_F (Face, SkyLogLineEveryThirtyTicks)
 {
     for (const bool asked : { true, false })
     {
+        std::optional<ScopedEnvironment> log;
         if (asked)
-            setenv ("SOLVANE_SKY_LOG", "1", 1);
-        else
-            unsetenv ("SOLVANE_SKY_LOG");
+            log.emplace ("SOLVANE_SKY_LOG", "1");
         auto editor = open();
         CapturedStderr err;
         for (int i = 1; i <= 29; ++i)
@@ -582,7 +583,6 @@ TEST_F (Face, SkyLogLineEveryThirtyTicks)
             EXPECT_TRUE (lines.isEmpty());
         }
     }
-    unsetenv ("SOLVANE_SKY_LOG");
 }
 } // namespace
 } // namespace solvane::tests
