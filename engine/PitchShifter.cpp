@@ -98,6 +98,47 @@ inline float readOut (const float* line, uint32_t mask, uint32_t wc, double read
     return cleanOutput (readLine (line, mask, wc, oldDelay) * (1.0f - s) + y * s);
 }
 
+// Samples of a steady stretch moved, written and read together.
+constexpr int kSteadyBatch = 64;
+
+// readLine at n (at most kSteadyBatch) delays, one for each of the write counts
+// wc, wc + 1, ...: the positions first, then the four neighbours, then the curves, each a
+// loop of its own, so that the curves run as vector lanes.
+SOLVANE_WIDE void readLines (const float* line, uint32_t mask, uint32_t wc, const double* delays, int n, float* y)
+{
+    constexpr int kMax = kSteadyBatch;
+    int32_t whole[kMax];
+    float t[kMax], p0[kMax], p1[kMax], p2[kMax], p3[kMax];
+    bool between = false; // some delay falls between two samples
+    for (int c = 0; c < n; ++c)
+    {
+        whole[c] = ceilDelay (delays[c]);
+        t[c] = static_cast<float> (whole[c] - delays[c]);
+        between |= t[c] > 0.0f;
+    }
+    if (! between)
+    {
+        for (int c = 0; c < n; ++c)
+            y[c] = line[(wc + static_cast<uint32_t> (c) - static_cast<uint32_t> (whole[c])) & mask];
+        return;
+    }
+    for (int c = 0; c < n; ++c)
+    {
+        const uint32_t r = wc + static_cast<uint32_t> (c) - static_cast<uint32_t> (whole[c]);
+        p0[c] = line[(r - 1) & mask];
+        p1[c] = line[r & mask];
+        p2[c] = line[(r + 1) & mask];
+        p3[c] = line[(r + 2) & mask];
+    }
+    for (int c = 0; c < n; ++c)
+    {
+        const float curve = space::engines::catmullRomFloatStages (p0[c], p1[c], p2[c], p3[c], t[c]);
+        const float lo = std::min (std::min (p0[c], p1[c]), std::min (p2[c], p3[c]));
+        const float hi = std::max (std::max (p0[c], p1[c]), std::max (p2[c], p3[c]));
+        y[c] = t[c] > 0.0f ? std::clamp (curve, lo, hi) : p1[c];
+    }
+}
+
 } // namespace
 
 inline void PitchShifter::ReadHead::move (double v, double top)
@@ -315,21 +356,61 @@ int PitchShifter::runSteady (float* const* data, int k, int from, int n)
     bool fade = head.fading;
     int fp = head.fadePos;
     const int fl = head.fadeLength;
-    for (; i < n; ++i, ++wc)
+    // In batches: the delays' moves first, then the batch's writes, then its reads, each a
+    // loop of its own. No read reaches a sample written after its own (delays are at least 4),
+    // nor one that the batch's writes replace (the line outlasts the longest delay by more
+    // than a batch), so every read sees what it would see sample by sample.
+    const int batch = std::clamp (static_cast<int> (buffer[0].size()) - maxDelay - 4, 1, kSteadyBatch);
+    double rds[kSteadyBatch], ods[kSteadyBatch];
+    bool fades[kSteadyBatch];
+    int fps[kSteadyBatch];
+    float reads[kSteadyBatch], oldReads[kSteadyBatch];
+    for (bool due = false; i < n && ! due;)
     {
-        double nextRd = rd, nextOd = od;
-        bool nextFade = fade;
-        int nextFp = fp;
-        moveDelays (v, top, nextRd, nextOd, nextFade, nextFp, fl);
-        const double room = v > 0.0 ? downTop - nextRd : nextRd - upwardFloor;
-        if ((idle && room <= startRoom) || (! nextFade && room <= 0.0))
-            break;
-        rd = nextRd;
-        od = nextOd;
-        fade = nextFade;
-        fp = nextFp;
-        b[wc & m] = cleanInput (io[i]);
-        io[i] = readOut (b, m, wc, rd, od, fade, fp, fl);
+        const int limit = std::min (n - i, batch);
+        int count = 0;
+        for (; count < limit; ++count)
+        {
+            double nextRd = rd, nextOd = od;
+            bool nextFade = fade;
+            int nextFp = fp;
+            moveDelays (v, top, nextRd, nextOd, nextFade, nextFp, fl);
+            const double room = v > 0.0 ? downTop - nextRd : nextRd - upwardFloor;
+            if ((idle && room <= startRoom) || (! nextFade && room <= 0.0))
+            {
+                due = true;
+                break;
+            }
+            rd = rds[count] = nextRd;
+            od = ods[count] = nextOd;
+            fade = fades[count] = nextFade;
+            fp = fps[count] = nextFp;
+        }
+        for (int c = 0; c < count; ++c)
+            b[(wc + static_cast<uint32_t> (c)) & m] = cleanInput (io[i + c]);
+        readLines (b, m, wc, rds, count, reads);
+        if (fades[0])
+        {
+            readLines (b, m, wc, ods, count, oldReads);
+            for (int c = 0; c < count; ++c)
+            {
+                // As readOut: the fade's mix where it runs.
+                float y = reads[c];
+                if (fades[c])
+                {
+                    const float w = fadeWeight (fps[c], fl);
+                    y = oldReads[c] * (1.0f - w) + y * w;
+                }
+                io[i + c] = cleanOutput (y);
+            }
+        }
+        else
+        {
+            for (int c = 0; c < count; ++c)
+                io[i + c] = cleanOutput (reads[c]);
+        }
+        i += count;
+        wc += static_cast<uint32_t> (count);
     }
     head.readDelay = rd;
     head.oldDelay = od;

@@ -7,8 +7,9 @@ namespace tarnwick::space::engines
 namespace
 {
 
+// (Inlined into each vector unit's version of its caller.)
 template<int kCount>
-void chain (Svf* const* sections, const float* x, float* y, int n)
+__attribute__ ((always_inline)) inline void chain (Svf* const* sections, const float* x, float* y, int n)
 {
     SvfSkewed<kCount> c (sections, x, y, n);
     for (int j = 0; j < c.steps(); ++j)

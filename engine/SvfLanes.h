@@ -18,33 +18,46 @@ struct SvfLanes
 
     Doubles a1 {}, a2 {}, a3 {}, m0 {}, m1 {}, m2 {}, s1 {}, s2 {};
 
-    // Takes the coefficients and states of up to two sections (nullptr: lane unused).
+    struct Values
+    {
+        double a1 = 0.0, a2 = 0.0, a3 = 0.0, m0 = 0.0, m1 = 0.0, m2 = 0.0, s1 = 0.0, s2 = 0.0;
+    };
+
+    static Values valuesOf (const Svf* f)
+    {
+        Values v;
+        if (f != nullptr)
+            v = { f->a1, f->a2, f->a3, f->m0, f->m1, f->m2, f->ic1[0], f->ic2[0] };
+        return v;
+    }
+
+    // Takes the coefficients and states of up to two sections (nullptr: lane unused, all 0).
+    // Each lane is named by a constant, so that the vectors can stay in registers.
     void load (Svf* first, Svf* second)
     {
-        Svf* const sections[2] = { first, second };
-        for (int s = 0; s < 2; ++s)
-            if (const Svf* f = sections[s])
-            {
-                a1[s] = f->a1;
-                a2[s] = f->a2;
-                a3[s] = f->a3;
-                m0[s] = f->m0;
-                m1[s] = f->m1;
-                m2[s] = f->m2;
-                s1[s] = f->ic1[0];
-                s2[s] = f->ic2[0];
-            }
+        const Values f = valuesOf (first), g = valuesOf (second);
+        a1 = Doubles { f.a1, g.a1 };
+        a2 = Doubles { f.a2, g.a2 };
+        a3 = Doubles { f.a3, g.a3 };
+        m0 = Doubles { f.m0, g.m0 };
+        m1 = Doubles { f.m1, g.m1 };
+        m2 = Doubles { f.m2, g.m2 };
+        s1 = Doubles { f.s1, g.s1 };
+        s2 = Doubles { f.s2, g.s2 };
     }
 
     void store (Svf* first, Svf* second) const
     {
-        Svf* const sections[2] = { first, second };
-        for (int s = 0; s < 2; ++s)
-            if (Svf* f = sections[s])
-            {
-                f->ic1[0] = static_cast<float> (s1[s]);
-                f->ic2[0] = static_cast<float> (s2[s]);
-            }
+        if (first != nullptr)
+        {
+            first->ic1[0] = static_cast<float> (s1[0]);
+            first->ic2[0] = static_cast<float> (s2[0]);
+        }
+        if (second != nullptr)
+        {
+            second->ic1[0] = static_cast<float> (s1[1]);
+            second->ic2[0] = static_cast<float> (s2[1]);
+        }
     }
 
     // One sample on both lanes (an unused lane runs on but is never stored).
