@@ -1,5 +1,7 @@
 #include "engine/Chain.h"
 
+#include "engine/Lanes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -211,10 +213,7 @@ void Chain::runSubBlock (float* left, float* right, int n, Sums& sums)
     float* outR = right != nullptr ? right : rawR.data();
     if (! bypassing && dry.current == dry.target && wet.current == wet.target && out.current == out.target)
     {
-        if (wet.current == 0.0f)
-            duckWetMixSteady<false> (left, outR, n, sums);
-        else
-            duckWetMixSteady<true> (left, outR, n, sums);
+        duckWetMixSteady (left, outR, n, sums, wet.current != 0.0f);
     }
     else
     {
@@ -299,8 +298,7 @@ void Chain::duckWet (int n, Sums& sums)
     sums.duckDb = duckDb;
 }
 
-template<bool kWet>
-void Chain::duckWetMixSteady (float* left, float* outR, int n, Sums& sums)
+SOLVANE_WIDE void Chain::duckWetMixSteady (float* left, float* outR, int n, Sums& sums, bool wetOn)
 {
     // duckWet, then the steady case of mix. A duck resting at 0 cuts nothing, and its detector
     // (which must run on: its state is used once the duck turns) shares the loop of the sum
@@ -344,7 +342,7 @@ void Chain::duckWetMixSteady (float* left, float* outR, int n, Sums& sums)
             r *= gain[i];
         }
         wetSum += square (l) + square (r);
-        if (kWet)
+        if (wetOn)
         {
             left[i] = (d * xL[i] + w * l) * o;
             outR[i] = (d * xR[i] + w * r) * o;

@@ -86,8 +86,7 @@ private:
     void runSubBlock (float* left, float* right, int n, Sums& sums);
     void rampLive (int n);
     void duckWet (int n, Sums& sums);
-    template<bool kWet>
-    void duckWetMixSteady (float* left, float* outR, int n, Sums& sums);
+    void duckWetMixSteady (float* left, float* outR, int n, Sums& sums, bool wetOn);
     void mix (float* left, float* right, int n);
 
     engines::Solvane engine;

@@ -131,20 +131,24 @@ public:
         const Lane under = peak * Lane { kUnderPeak };
         threshold = Lane { kFloor } > under ? Lane { kFloor } : under;
 
+        // Both moves, the attack's and the hold's or release's, ahead of the choice between
+        // them: the choice then waits on the comparison only once.
         const Lane zero {};
         const auto rising = p > envelope;
         const auto holding = hold > zero;
-        const Lane coeff = rising ? attack : (holding ? zero : release);
-        envelope += (p - envelope) * coeff;
+        const Lane toward = p - envelope;
+        const Lane attacked = envelope + toward * attack;
+        const Lane released = envelope + toward * (holding ? zero : release);
+        const Lane moved = rising ? attacked : released;
         hold = rising ? holdLength : (holding ? hold - Lane { 1.0f } : zero);
 
         // The envelope never falls below 0 (each step moves it towards p >= 0 by at most the
         // distance), and the ceiling is at least 0.01: a value under the smallest normal
         // before the ceiling is one after it, so both tests can run side by side.
         const Lane ceiling = Lane { 10.0f } * threshold;
-        const auto tiny = envelope < Lane { kSmallestNormal };
-        envelope = envelope > ceiling ? ceiling : envelope;
-        envelope = tiny ? zero : envelope;
+        const auto tiny = moved < Lane { kSmallestNormal };
+        const Lane capped = moved > ceiling ? ceiling : moved;
+        envelope = tiny ? zero : capped;
         peak = magnitude (peak) < Lane { kSmallestNormal } ? zero : peak;
     }
 
