@@ -609,8 +609,9 @@ SOLVANE_WIDE void Tank::runChunk (const float* inL, const float* inR, float* out
     // same loop as the front, and so do the follower's sections when they lead. The eight
     // second-order sections are two four-lane vectors, one step of each a sample: `first`
     // holds the front's 12 dB section, its first 24 dB one and the two shelves, all on the
-    // step's sample; `second` the second 24 dB section and the follower's three, each a step
-    // behind the section that feeds it. Only the first two and the last two steps leave
+    // step's sample; `second` the second 24 dB section, a step behind the first, and the
+    // follower's three, each two steps behind the one that feeds it (so that no step waits on
+    // the outputs of the step just before it). Only the first four and the last steps leave
     // lanes idle.
     float* u = work.input;
     const float b0 = inputCoeff[0], b1 = inputCoeff[1], b2 = inputCoeff[2];
@@ -635,21 +636,25 @@ SOLVANE_WIDE void Tank::runChunk (const float* inL, const float* inR, float* out
     second.load (secondSections);
     float state0 = inputState[0], state1 = inputState[1];
     // The previous step's front values and follower outputs.
-    float x = 0.0f, y6 = 0.0f, y12 = 0.0f, stage = 0.0f, follow0 = 0.0f, follow1 = 0.0f;
+    float x = 0.0f, y6 = 0.0f, y12 = 0.0f, stage = 0.0f;
+    SvfQuad::Floats last {}, earlier {}; // the second vector's outputs of the last two steps
     const float* mid = work.mid;
 
-    const int steps = m + (lead ? 2 : 1);
+    const int steps = m + (lead ? 4 : 1);
     for (int j = 0; j < steps; ++j)
     {
-        // Whether sample j - s exists (always, away from the first two and the last steps).
-        const bool edge = j < 2 || j >= m;
-        const bool has0 = j < m, has1 = j >= 1 && j <= m, has2 = j >= 2 && j <= m + 1;
-        const SvfQuad::Doubles in2 = { stage, lead && has0 ? mid[j] : 0.0f, follow0, follow1 };
+        // Whether sample j - s exists (always, away from the first four and the last steps).
+        const auto has = [j, m] (int s)
+        { return j >= s && j < m + s; };
+        const bool edge = j < 4 || j >= m;
+        const SvfQuad::Doubles in2 = { stage, lead && has (0) ? mid[j] : 0.0f, earlier[1], earlier[2] };
         SvfQuad::Floats out2;
         if (edge)
-            second.step (in2, SvfQuad::Mask { has1 ? -1 : 0, has0 ? -1 : 0, has1 ? -1 : 0, has2 ? -1 : 0 }, out2);
+            second.step (in2, SvfQuad::Mask { has (1) ? -1 : 0, has (0) ? -1 : 0, has (2) ? -1 : 0, has (4) ? -1 : 0 },
+                         out2);
         else
             second.step (in2, out2);
+        const bool has1 = has (1);
         if (has1)
         {
             // The front's output for the previous sample, through the matched low-pass.
@@ -667,12 +672,12 @@ SOLVANE_WIDE void Tank::runChunk (const float* inL, const float* inR, float* out
             }
             u[j - 1] = v;
         }
-        if (lead && has2)
-            followOut[j - 2] = out2[3];
-        follow0 = out2[1];
-        follow1 = out2[2];
+        if (lead && has (4))
+            followOut[j - 4] = out2[3];
+        earlier = last;
+        last = out2;
 
-        if (has0)
+        if (has (0))
         {
             x = frontRun.delayed (inL[j], inR[j]);
             y6 = frontRun.sixDb (x);
