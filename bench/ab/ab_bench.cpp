@@ -1,8 +1,10 @@
 // A/B speed of two builds of the chain in one process: each build is a shared library
 // (see AbChain.h) loaded with its symbols kept to itself, both run the same input in
 // alternating rounds on one pinned core, and the ratio of their thread CPU times is taken
-// per pair of rounds. Prints the median ratio and its spread for each setting, and whether
-// the two builds' output bits are the same.
+// per pair of rounds. Prints for each setting the speed-up (the geometric mean of the median
+// ratios of two halves, in which the two chains were made in either order: where each lies in
+// memory moves the ratio by a few percent either way), the spread of all the ratios, the two
+// halves' medians, and whether the two builds' output bits are the same.
 // Usage: ab_bench BASE.so NEW.so [seconds per round (0.5)] [pairs (400)] [setting]
 // (bench/ab.sh builds both libraries and runs this.)
 #include "AbChain.h"
@@ -13,10 +15,12 @@
 #include <xmmintrin.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -170,46 +174,64 @@ int main (int argc, char** argv)
     std::printf ("A/B of the chain, %s against %s: 48 kHz, blocks of %d, 60 s of noise bursts played on,\n"
                  "%.2f s a round, %d pairs of rounds in alternating order on cpu %d, FTZ/DAZ on, thread CPU time\n",
                  fresh.name.c_str(), base.name.c_str(), kBlock, seconds, pairs, cpu);
-    std::printf ("%-11s %9s %9s %8s %17s %17s %6s\n", "setting", "base ns", "new ns", "speed-up", "quartiles",
-                 "range", "bits");
+    std::printf ("%-11s %9s %9s %8s %17s %17s %6s %15s\n", "setting", "base ns", "new ns", "speed-up", "quartiles",
+                 "range", "bits", "halves");
     for (const auto& setting : solvane::bench::chainSettings())
     {
         if (! only.empty() && std::string (setting.name).rfind (only, 0) != 0)
             continue;
-        Player a (base, setting, in), b (fresh, setting, in);
         // First the whole input once from silence, untimed: compares the output bits.
         uint64_t hashA = 14695981039346656037ull, hashB = hashA;
-        a.play (in.left.size(), &hashA);
-        b.play (in.left.size(), &hashB);
-        a.restart();
-        b.restart();
+        {
+            Player a (base, setting, in), b (fresh, setting, in);
+            a.play (in.left.size(), &hashA);
+            b.play (in.left.size(), &hashB);
+        }
 
         // Then short stretches, the two builds one after the other on the same stretch: a
-        // pair's two runs see nearly the same machine.
+        // pair's two runs see nearly the same machine. Half of the pairs run with the two
+        // chains made in the other order, so that where each lies in memory favours neither.
         const size_t stretch = static_cast<size_t> (seconds * kRate);
-        std::vector<double> ratios, timesA, timesB;
-        for (int k = 0; k < pairs; ++k)
+        std::vector<double> ratios, timesA, timesB, halves[2];
+        for (int half = 0; half < 2; ++half)
         {
-            double ta, tb;
-            if (k % 2 == 0)
+            std::unique_ptr<Player> a, b;
+            if (half == 0)
             {
-                ta = a.play (stretch, nullptr);
-                tb = b.play (stretch, nullptr);
+                a = std::make_unique<Player> (base, setting, in);
+                b = std::make_unique<Player> (fresh, setting, in);
             }
             else
             {
-                tb = b.play (stretch, nullptr);
-                ta = a.play (stretch, nullptr);
+                b = std::make_unique<Player> (fresh, setting, in);
+                a = std::make_unique<Player> (base, setting, in);
             }
-            timesA.push_back (ta);
-            timesB.push_back (tb);
-            ratios.push_back (ta / tb);
+            for (int k = 0; k < (pairs + 1 - half) / 2; ++k)
+            {
+                double ta, tb;
+                if (k % 2 == 0)
+                {
+                    ta = a->play (stretch, nullptr);
+                    tb = b->play (stretch, nullptr);
+                }
+                else
+                {
+                    tb = b->play (stretch, nullptr);
+                    ta = a->play (stretch, nullptr);
+                }
+                timesA.push_back (ta);
+                timesB.push_back (tb);
+                ratios.push_back (ta / tb);
+                halves[half].push_back (ta / tb);
+            }
         }
 
         const double perSample = 1e9 / static_cast<double> (stretch);
-        std::printf ("%-11s %9.2f %9.2f %7.3fx %8.3f..%-8.3f %8.3f..%-8.3f %6s\n", setting.name,
-                     quantile (timesA, 0.5) * perSample, quantile (timesB, 0.5) * perSample, quantile (ratios, 0.5), quantile (ratios, 0.25),
-                     quantile (ratios, 0.75), quantile (ratios, 0.0), quantile (ratios, 1.0), hashA == hashB ? "same" : "DIFFER");
+        std::printf ("%-11s %9.2f %9.2f %7.3fx %8.3f..%-8.3f %8.3f..%-8.3f %6s %7.3f %7.3f\n", setting.name,
+                     quantile (timesA, 0.5) * perSample, quantile (timesB, 0.5) * perSample,
+                     std::sqrt (quantile (halves[0], 0.5) * quantile (halves[1], 0.5)), quantile (ratios, 0.25),
+                     quantile (ratios, 0.75), quantile (ratios, 0.0), quantile (ratios, 1.0), hashA == hashB ? "same" : "DIFFER",
+                     quantile (halves[0], 0.5), quantile (halves[1], 0.5));
         std::fflush (stdout);
     }
     return 0;
