@@ -9,8 +9,8 @@ namespace tarnwick::space::engines
 // Two Svf sections (channel 0 each) run as the lanes of one two-double vector. Each
 // lane does exactly the arithmetic of Svf::tick on its own state and coefficients,
 // with its output rounded to float, so its bits are those of the lone section.
-// Cascades run skewed: a section works one sample behind the section that feeds it,
-// so that the sections of a chain advance together instead of one after the other.
+// Cascades run skewed: a section works behind the section that feeds it, so that the
+// sections of a chain advance together instead of one after the other.
 struct SvfLanes
 {
     typedef lanes::Doubles2 Doubles;
@@ -86,10 +86,11 @@ struct SvfLanes
 };
 
 // A chain of kCount (1..4) sections run skewed, one step at a time, so that a loop of
-// other work can carry it: step j runs sample j - s on section s (lanes 0 and 1 of `a`
-// hold sections 0 and 1, those of `b` sections 2 and 3); only the first and last
-// steps leave sections idle. After steps 0 .. n + kCount - 2, y[0 .. n) holds the
-// last section's outputs for x[0 .. n).
+// other work can carry it: step j runs sample j - 2s on section s (lanes 0 and 1 of `a`
+// hold sections 0 and 1, those of `b` sections 2 and 3), so that no step waits on the
+// outputs of the step just before it; only the first and last steps leave sections idle.
+// After steps 0 .. n + 2 (kCount - 1) - 1, y[0 .. n) holds the last section's outputs
+// for x[0 .. n).
 template<int kCount>
 struct SvfSkewed
 {
@@ -99,7 +100,8 @@ struct SvfSkewed
     static constexpr bool kTwo = kCount > 2;
 
     SvfLanes a, b;
-    Doubles outA {}, outB {};
+    Doubles outA {}, outB {};       // the last step's outputs
+    Doubles beforeA {}, beforeB {}; // the outputs of the step before
     const float* x = nullptr;
     float* y = nullptr;
     int n = 0;
@@ -122,15 +124,18 @@ struct SvfSkewed
             b.store (sections[2], kCount > 3 ? sections[3] : nullptr);
     }
 
-    int steps() const { return n + kLast; }
+    int steps() const { return n + 2 * kLast; }
 
-    bool active (int j, int s) const { return j >= s && j < n + s; }
+    bool active (int j, int s) const { return j >= 2 * s && j < n + 2 * s; }
 
     void step (int j)
     {
+        // Section s works on sample j - 2s, from the output its feeder gave two steps ago.
         const Doubles xj = { j < n ? static_cast<double> (x[j]) : 0.0, 0.0 };
-        const Doubles inA = lanes::pick<0, 2> (xj, outA);
-        const Doubles inB = lanes::pick<1, 2> (outA, outB);
+        const Doubles inA = lanes::pick<0, 2> (xj, beforeA);
+        const Doubles inB = lanes::pick<1, 2> (beforeA, beforeB);
+        beforeA = outA;
+        beforeB = outB;
         if (active (j, 0) && active (j, kCount > 1 ? 1 : 0))
             outA = a.step (inA);
         else
@@ -142,8 +147,8 @@ struct SvfSkewed
             else
                 outB = b.step (inB, Mask { active (j, 2) ? -1 : 0, active (j, 3) ? -1 : 0 });
         }
-        if (j >= kLast)
-            y[j - kLast] = static_cast<float> (kLast < 2 ? outA[kLast & 1] : outB[kLast & 1]);
+        if (j >= 2 * kLast)
+            y[j - 2 * kLast] = static_cast<float> (kLast < 2 ? outA[kLast & 1] : outB[kLast & 1]);
     }
 };
 
