@@ -389,7 +389,7 @@ int PitchShifter::runSteady (float* const* data, int k, int from, int n)
         for (int c = 0; c < count; ++c)
             b[(wc + static_cast<uint32_t> (c)) & m] = cleanInput (io[i + c]);
         readLines (b, m, wc, rds, count, reads);
-        if (fades[0])
+        if (count > 0 && fades[0]) // a fade never starts within a batch
         {
             readLines (b, m, wc, ods, count, oldReads);
             for (int c = 0; c < count; ++c)
