@@ -185,6 +185,69 @@ void Chain::process (const ChainParams& params, float* left, float* right, int n
     last.grainRms = static_cast<float> (std::sqrt (sums.grain / (2.0 * n)));
 }
 
+// (Defined ahead of its caller: a function built for several vector units must be.)
+SOLVANE_WIDE void Chain::duckWetMixSteady (float* left, float* outR, int n, Sums& sums, bool wetOn)
+{
+    // duckWet, then the steady case of mix. A duck resting at 0 cuts nothing, and its detector
+    // (which must run on: its state is used once the duck turns) shares the loop of the sum
+    // and the mix. Otherwise the cuts come first, in a loop of their own: their maths library
+    // calls would send the sum's state through memory every sample.
+    const float* xL = engineInL.data();
+    const float* xR = engineInR.data();
+    const float* wL = engineOutL.data();
+    const float* wR = engineOutR.data();
+    float* gain = duckGain.data();
+    DuckDetector::Run detector (duck);
+    Smoothed amount = duckAmount;
+    const bool resting = amount.current == 0.0f && amount.target == 0.0f;
+    float duckDb = sums.duckDb;
+    if (! resting)
+        for (int i = 0; i < n; ++i)
+        {
+            detector.detect (xL + i, xR + i);
+            amount.step (smoothCoeff, kDuckEpsilon);
+            gain[i] = 1.0f;
+            if (amount.current != 0.0f)
+            {
+                const DuckDetector::Cut cut = detector.cut (amount.current);
+                gain[i] = cut.gain;
+                duckDb = std::min (duckDb, cut.db);
+            }
+        }
+
+    double wetSum = 0.0;
+    const float d = dry.current, w = wet.current, o = out.current;
+    for (int i = 0; i < n; ++i)
+    {
+        float l = wL[i], r = wR[i];
+        if (resting)
+        {
+            detector.detect (xL + i, xR + i);
+        }
+        else
+        {
+            l *= gain[i]; // exactly l where there is no cut
+            r *= gain[i];
+        }
+        wetSum += square (l) + square (r);
+        if (wetOn)
+        {
+            left[i] = (d * xL[i] + w * l) * o;
+            outR[i] = (d * xR[i] + w * r) * o;
+        }
+        else
+        {
+            left[i] = d * xL[i] * o;
+            outR[i] = d * xR[i] * o;
+        }
+    }
+
+    detector.store (duck);
+    duckAmount = amount;
+    sums.wet += wetSum;
+    sums.duckDb = duckDb;
+}
+
 void Chain::runSubBlock (float* left, float* right, int n, Sums& sums)
 {
     // The raw input is heard only through the bypass; while it rests at 0 it needs no copy.
@@ -290,68 +353,6 @@ void Chain::duckWet (int n, Sums& sums)
             duckDb = std::min (duckDb, cut.db);
         }
         wetSum += square (wL[i]) + square (wR[i]);
-    }
-
-    detector.store (duck);
-    duckAmount = amount;
-    sums.wet += wetSum;
-    sums.duckDb = duckDb;
-}
-
-SOLVANE_WIDE void Chain::duckWetMixSteady (float* left, float* outR, int n, Sums& sums, bool wetOn)
-{
-    // duckWet, then the steady case of mix. A duck resting at 0 cuts nothing, and its detector
-    // (which must run on: its state is used once the duck turns) shares the loop of the sum
-    // and the mix. Otherwise the cuts come first, in a loop of their own: their maths library
-    // calls would send the sum's state through memory every sample.
-    const float* xL = engineInL.data();
-    const float* xR = engineInR.data();
-    const float* wL = engineOutL.data();
-    const float* wR = engineOutR.data();
-    float* gain = duckGain.data();
-    DuckDetector::Run detector (duck);
-    Smoothed amount = duckAmount;
-    const bool resting = amount.current == 0.0f && amount.target == 0.0f;
-    float duckDb = sums.duckDb;
-    if (! resting)
-        for (int i = 0; i < n; ++i)
-        {
-            detector.detect (xL + i, xR + i);
-            amount.step (smoothCoeff, kDuckEpsilon);
-            gain[i] = 1.0f;
-            if (amount.current != 0.0f)
-            {
-                const DuckDetector::Cut cut = detector.cut (amount.current);
-                gain[i] = cut.gain;
-                duckDb = std::min (duckDb, cut.db);
-            }
-        }
-
-    double wetSum = 0.0;
-    const float d = dry.current, w = wet.current, o = out.current;
-    for (int i = 0; i < n; ++i)
-    {
-        float l = wL[i], r = wR[i];
-        if (resting)
-        {
-            detector.detect (xL + i, xR + i);
-        }
-        else
-        {
-            l *= gain[i]; // exactly l where there is no cut
-            r *= gain[i];
-        }
-        wetSum += square (l) + square (r);
-        if (wetOn)
-        {
-            left[i] = (d * xL[i] + w * l) * o;
-            outR[i] = (d * xR[i] + w * r) * o;
-        }
-        else
-        {
-            left[i] = d * xL[i] * o;
-            outR[i] = d * xR[i] * o;
-        }
     }
 
     detector.store (duck);
