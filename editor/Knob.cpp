@@ -127,6 +127,8 @@ void Knob::loseDrag()
         return;
     dragging = false;
     handle.end();
+    // The pointer was held unbounded for the drag; give it back.
+    juce::Desktop::getInstance().getMainMouseSource().enableUnboundedMouseMovement (false);
     repaint();
 }
 
