@@ -36,12 +36,7 @@ StandaloneInputs::Picker::Picker (juce::StandalonePluginHolder& holder, Config c
                                 { return memorySet(); });
     follow();
 
-    {
-        const juce::ScopedLock lock (holder.deviceManager.getAudioCallbackLock());
-        if (auto* device = holder.deviceManager.getCurrentAudioDevice())
-            inputsOpened (*device);
-        holder.inputPicker = this;
-    }
+    holder.attachInputPicker (*this);
 
     startTimerHz (30);
 }
@@ -50,11 +45,7 @@ StandaloneInputs::Picker::~Picker()
 {
     stopTimer();
     if (auto* holder = holderNow())
-    {
-        const juce::ScopedLock lock (holder->deviceManager.getAudioCallbackLock());
-        if (holder->inputPicker == this)
-            holder->inputPicker = nullptr;
-    }
+        holder->detachInputPicker (*this);
     if (instance == this)
         instance = nullptr;
 }

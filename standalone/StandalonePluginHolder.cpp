@@ -263,6 +263,21 @@ void StandalonePluginHolder::stopPlaying()
     player.setProcessor (nullptr);
 }
 
+void StandalonePluginHolder::attachInputPicker (InputPicker& picker)
+{
+    const ScopedLock lock (deviceManager.getAudioCallbackLock());
+    if (auto* device = deviceManager.getCurrentAudioDevice())
+        picker.inputsOpened (*device);
+    inputPicker = &picker;
+}
+
+void StandalonePluginHolder::detachInputPicker (InputPicker& picker)
+{
+    const ScopedLock lock (deviceManager.getAudioCallbackLock());
+    if (inputPicker == &picker)
+        inputPicker = nullptr;
+}
+
 void StandalonePluginHolder::showAudioSettingsDialog()
 {
     if (! hasScreen())

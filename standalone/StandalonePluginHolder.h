@@ -78,6 +78,12 @@ public:
     void startPlaying();
     void stopPlaying();
 
+    // Registers `picker` under the audio-callback lock: it hears of the device already
+    // running, if any, and builds the inputs from the next block on. Detaching clears the
+    // registration when `picker` is the registered one.
+    void attachInputPicker (InputPicker& picker);
+    void detachInputPicker (InputPicker& picker);
+
     void showAudioSettingsDialog();
 
     File getLastFile() const;

@@ -75,7 +75,7 @@ TEST_P (AudioRoad, ProcessorHearsWhatTheRoadPromises)
 
     MarkPicker picker;
     if (rc.picker)
-        picker.attach (holder);
+        holder.attachInputPicker (picker);
     holder.setMuted (rc.muted);
     probe.reset();
 
@@ -97,7 +97,7 @@ TEST_P (AudioRoad, ProcessorHearsWhatTheRoadPromises)
             ASSERT_EQ (x, ProbeProcessor::kOutputValue);
 
     if (rc.picker)
-        picker.detach (holder);
+        holder.detachInputPicker (picker);
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, AudioRoad, testing::ValuesIn (allRoadCases()), caseName);
@@ -138,7 +138,7 @@ TEST_F (HolderDevice, PickerDevicesStartFromTheProcessorsOwnLayout)
     useFakeDevice (holder.deviceManager, 1);
     EXPECT_EQ (probe.getTotalNumInputChannels(), 1);
 
-    picker.attach (holder);
+    holder.attachInputPicker (picker);
     EXPECT_EQ (picker.opened, 1); // told of the device already running
 
     useFakeDevice (holder.deviceManager, 0);
@@ -146,7 +146,7 @@ TEST_F (HolderDevice, PickerDevicesStartFromTheProcessorsOwnLayout)
     EXPECT_EQ (probe.getTotalNumInputChannels(), 2);
     EXPECT_EQ (holder.pickedInputs.getNumChannels(), 2);
 
-    picker.detach (holder);
+    holder.detachInputPicker (picker);
 }
 
 TEST_F (HolderDevice, MuteStartsOnAndFollowsTheSavedSwitch)

@@ -118,20 +118,6 @@ public:
             for (int i = 0; i < numSamples; ++i)
                 picked[k][i] = (numDeviceInputs > 0 ? deviceInputs[0][i] : 0.0f) + (float) (k + 1);
     }
-
-    // Registers with the holder the way the product's picker does.
-    void attach (juce::StandalonePluginHolder& holder)
-    {
-        const juce::ScopedLock lock (holder.deviceManager.getAudioCallbackLock());
-        if (auto* device = holder.deviceManager.getCurrentAudioDevice())
-            inputsOpened (*device);
-        holder.inputPicker = this;
-    }
-    void detach (juce::StandalonePluginHolder& holder)
-    {
-        const juce::ScopedLock lock (holder.deviceManager.getAudioCallbackLock());
-        holder.inputPicker = nullptr;
-    }
 };
 
 } // namespace solvane::tests
