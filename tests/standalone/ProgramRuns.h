@@ -11,6 +11,7 @@
 #include <jack/jack.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -136,12 +137,26 @@ public:
         return {};
     }
 
-    bool connectTo (const std::string& program)
+    // Connects our feed to the program's inputs and its first output to our ear. A program
+    // that is still opening its device may not have all its ports yet, so a refused
+    // connection is tried again until the time-out; one made already counts as made.
+    bool connectTo (const std::string& program, std::chrono::seconds timeout = 10s)
     {
         const std::string me = jack_get_client_name (client);
-        return jack_connect (client, (me + ":feed").c_str(), (program + ":in_1").c_str()) == 0
-               && jack_connect (client, (me + ":feed").c_str(), (program + ":in_2").c_str()) == 0
-               && jack_connect (client, (program + ":out_1").c_str(), (me + ":listen").c_str()) == 0;
+        const auto made = [this] (const std::string& from, const std::string& to)
+        {
+            const int result = jack_connect (client, from.c_str(), to.c_str());
+            return result == 0 || result == EEXIST;
+        };
+        const auto until = Clock::now() + timeout;
+        while (! (made (me + ":feed", program + ":in_1") && made (me + ":feed", program + ":in_2")
+                  && made (program + ":out_1", me + ":listen")))
+        {
+            if (Clock::now() >= until)
+                return false;
+            std::this_thread::sleep_for (100ms);
+        }
+        return true;
     }
 
     // Waits until the program's output carries sound; returns the RMS of what was heard.
