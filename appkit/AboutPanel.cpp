@@ -5,6 +5,7 @@
 #include "appkit/BrandMark.h"
 #include "appkit/FontShim.h"
 #include "appkit/Translations.h"
+#include "appkit/WordmarkScript.h"
 #include "update/SiteAnswer.h"
 #include "update/VersionRules.h"
 
@@ -216,7 +217,7 @@ VersionBadge::Panel::Panel (VersionBadge& b, Config c, juce::String f, juce::Typ
     }
     else
     {
-        setUpLink (titleLink, config.byLine, juce::URL (config.makerSite.isNotEmpty() ? config.makerSite : config.pageLink), wordmarkFontAt (19.0f), config.linkColour);
+        setUpLink (titleLink, config.byLine, juce::URL (config.makerSite.isNotEmpty() ? config.makerSite : config.pageLink), brand::wordmarkFontFor (config.byLine, wordmarkFontAt (19.0f)), config.linkColour);
         titleLink.open = opener;
         titleHit.url = juce::URL (config.pageLink);
         titleHit.open = opener;
@@ -551,7 +552,7 @@ void VersionBadge::Panel::layoutTitle()
     const float room = (float) (header.getCentreX() - textX);
     const float widest = (float) juce::jmax (textWidth (wordmarkFontAt (36.0f), config.productName), textWidth (wordmarkFontAt (19.0f), config.byLine) * 36.0 / 19.0);
     titleSize = juce::jlimit (15.84f, 44.64f, widest > 0.0f ? 36.0f * juce::jmin (1.0f, room / widest) : 36.0f);
-    titleLink.setFont (wordmarkFontAt (titleSize * 19.0f / 36.0f), false, juce::Justification::centredLeft);
+    titleLink.setFont (brand::wordmarkFontFor (config.byLine, wordmarkFontAt (titleSize * 19.0f / 36.0f)), false, juce::Justification::centredLeft);
     titleLink.setBounds (textX, header.getCentreY() + (int) (titleSize * 0.35f), (int) room, (int) (titleSize * 0.7f));
     titleHit.setBounds (header.getX(), header.getY(), header.getWidth() / 2, header.getHeight());
 }
@@ -621,8 +622,7 @@ void VersionBadge::Panel::paintTitle (juce::Graphics& g)
     else
         brand::drawOrbit (g, art.getCentreX(), art.getCentreY(), art.getWidth(), false);
 
-    const auto font = wordmarkFontAt (titleSize);
-    g.setFont (font);
+    g.setFont (brand::wordmarkFontFor (config.productName, wordmarkFontAt (titleSize)));
     g.setColour (titleHit.isMouseOver() ? config.textInk.brighter (0.35f) : config.textInk);
     g.drawText (config.productName, juce::Rectangle<int> (artSquare.getRight() + 12, header.getY(), header.getWidth() / 2, header.getHeight() - (int) (titleSize * 0.7f)),
                 juce::Justification::centredLeft, false);

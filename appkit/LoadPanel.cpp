@@ -2,6 +2,7 @@
 
 #include "appkit/BrandFonts.h"
 #include "appkit/Tracked.h"
+#include "appkit/WordmarkScript.h"
 #include "update/FlatJson.h"
 
 #include <cstdio>
@@ -119,7 +120,7 @@ void LoadPanel::button (juce::Graphics& g, juce::Rectangle<int> r, const juce::S
     g.setColour (config.lineHi);
     g.drawRoundedRectangle (inner, 4.0f, 1.0f);
     g.setColour (config.text);
-    chrome::drawTracked (g, label, r.toFloat(), brand::wordmarkFont (11.0f), 0.1f, juce::Justification::centred);
+    chrome::drawTracked (g, label, r.toFloat(), brand::wordmarkFontFor (label, brand::wordmarkFont (11.0f)), 0.1f, juce::Justification::centred);
 }
 
 void LoadPanel::paint (juce::Graphics& g)
@@ -127,9 +128,9 @@ void LoadPanel::paint (juce::Graphics& g)
     const auto l = layout();
     const auto header = l.header.toFloat();
     g.setColour (config.text);
-    chrome::drawTracked (g, config.title, header, brand::wordmarkFont (13.0f), 0.12f, juce::Justification::left);
+    chrome::drawTracked (g, config.title, header, brand::wordmarkFontFor (config.title, brand::wordmarkFont (13.0f)), 0.12f, juce::Justification::left);
     g.setColour (config.textDim);
-    chrome::drawTracked (g, config.columns, header, brand::wordmarkFont (11.0f), 0.1f, juce::Justification::right);
+    chrome::drawTracked (g, config.columns, header, brand::wordmarkFontFor (config.columns, brand::wordmarkFont (11.0f)), 0.1f, juce::Justification::right);
 
     // The graph: 150 % at the full height, a line at 100 %, oldest tenth on the left.
     const auto graph = l.graph.toFloat();
@@ -156,7 +157,7 @@ void LoadPanel::paint (juce::Graphics& g)
         auto row = l.rows[(std::size_t) i];
         const auto name = row.removeFromLeft (juce::jmin (row.getWidth(), 92));
         g.setColour (nameColour);
-        chrome::drawTracked (g, rowName (i), name.toFloat(), brand::wordmarkFont (11.0f), 0.1f, juce::Justification::left);
+        chrome::drawTracked (g, rowName (i), name.toFloat(), brand::wordmarkFontFor (rowName (i), brand::wordmarkFont (11.0f)), 0.1f, juce::Justification::left);
 
         const float mean = at (meter.mean[(std::size_t) i]), worst = at (meter.worst[(std::size_t) i]);
         g.setFont (brand::textFont (13.0f));

@@ -83,6 +83,7 @@ void SolvaneEditor::installTooltips()
         { &duck, "DUCK: the wet dips while you play" },
         { &proStrip, "PRO MODE: the second row's panel (a click opens or folds it); the lamp shows whether PRO is on" },
         { &proSwitch, "PRO on/off (off: the second row plays as the Default preset, its knobs keep their values)" },
+        { &loopButton, "A guitar loop in place of the input" },
     };
     for (const auto& [client, text] : tips)
         client->setTooltip (text);

@@ -169,6 +169,7 @@ void SolvaneEditor::pull()
 
     pullChrome();
     sky->follow (processor.chainParams());
+    pullPlay();
     pullInputWords();
 }
 

@@ -207,7 +207,9 @@ SolvaneEditor::SolvaneEditor (SolvaneProcessor& p)
     { toggleFold(); };
     proSwitch.onClick = [this]
     { switchPro(); };
+    setUpLoopButtons();
 
+    addChildComponent (badge);
     header.toFront (false);
     workspace->onChange = [this]
     { pull(); };
@@ -375,6 +377,9 @@ void SolvaneEditor::layout()
     if (sky != nullptr)
         sky->place (skyBounds, canvas.getTransform());
     panelArea = { 12, H - 178, W - 24, 174 };
+    // No footer row: the audition buttons lie below the canvas with no height.
+    playButton.setBounds (W - 76, H + 3, 64, -6);
+    loopButton.setBounds (W - 210, H + 3, 128, -6);
     placeControls();
     canvas.repaint();
 }

@@ -87,6 +87,10 @@ public:
     // the about panel over the whole face.
     void showLoadPanel();
     void showAbout();
+    // The audition loop: the loop menu and the Play button's start and stop. The face keeps
+    // both buttons hidden, so only these two ever load or start a loop.
+    void showLoopMenu();
+    void togglePlay();
 
     // The compare registers: how many, selecting one (nothing while a gesture is open), and
     // bringing the header's compare cell in line with the history.
@@ -185,6 +189,8 @@ private:
     void pullChrome();
     void wireInputLabel();
     void pullInputWords();
+    void setUpLoopButtons();
+    void pullPlay();
     void choosePreset (const tarnwick::appkit::presetmenu::Step& step);
     bool gestureOpen() const { return workspace->gestureDepth > 0; }
     tarnwick::appkit::chrome::MenuLook& menuLook();
@@ -220,6 +226,7 @@ private:
     ui::ProStrip proStrip;
     Clip rowsClip, row2Clip;
     ui::ProSwitch proSwitch;
+    juce::TextButton loopButton { "Loop" }, playButton { "Play" };
 
     int revisionSeen = -1;
     std::array<bool, 3> rowsShown {};

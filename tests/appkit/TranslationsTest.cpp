@@ -1,4 +1,6 @@
 #include "appkit/Translations.h"
+#include "appkit/BrandFonts.h"
+#include "appkit/WordmarkScript.h"
 
 #include <gtest/gtest.h>
 
@@ -133,5 +135,32 @@ TEST (Translations, LanguageFromTheEnvironment)
     EXPECT_EQ (i18n::find ("de")->count, 17);
     EXPECT_EQ (i18n::find ("DE"), nullptr);
     EXPECT_EQ (i18n::find ("deu"), nullptr);
+}
+} // namespace solvane::tests
+
+namespace solvane::tests
+{
+TEST (Translations, CyrillicCaptionsLeaveTheWordmarkFace)
+{
+    namespace brand = tarnwick::appkit::brand;
+    const auto wordmark = brand::wordmarkFont (13.0f);
+    const struct
+    {
+        const char* text;
+        bool cyrillic;
+    } cases[] = { { "DSP LOAD", false }, { "\xc3\x9c"
+                                           "berlast",
+                                           false },
+                  { "\xd0\x9d\xd0\x90\xd0\x92\xd0\x90\xd0\x9d\xd0\xa2\xd0\x90\xd0\x96\xd0\x95\xd0\x9d\xd0\x9d\xd0\xaf", true },
+                  { "CPU \xd1\x96", true },
+                  { "", false } };
+    for (const auto& c : cases)
+    {
+        const auto text = juce::String (juce::CharPointer_UTF8 (c.text));
+        EXPECT_EQ (brand::hasCyrillic (text), c.cyrillic) << c.text;
+        const auto font = brand::wordmarkFontFor (text, wordmark);
+        EXPECT_EQ (font.getTypefaceName(), (c.cyrillic ? brand::textFont (13.0f) : wordmark).getTypefaceName()) << c.text;
+        EXPECT_EQ (font.getHeight(), 13.0f);
+    }
 }
 } // namespace solvane::tests

@@ -25,6 +25,8 @@ struct EditorProbe
     ui::InputButton& inputLabel() { return e.inputButton; }
     juce::Component* loadRunInput() { return e.loadRun.input; }
     void run (ui::startvars::OpenWord word) { e.runWord (word); }
+    juce::TextButton& loopButton() { return e.loopButton; }
+    juce::TextButton& playButton() { return e.playButton; }
     ui::Knob& knob (const char* id)
     {
         for (auto* k : e.knobs())

@@ -4,6 +4,9 @@
 #include "appkit/AboutPanel.h"
 #include "appkit/LoadPanel.h"
 #include "support/ScopedEnvironment.h"
+#include "support/TestHome.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cstdio>
 #include <fcntl.h>
@@ -246,11 +249,57 @@ TEST_F (Face, StatusCornerInTheHeader)
     ASSERT_NE (overlay, nullptr);
     EXPECT_EQ (overlay->getParentComponent(), editor.get());
     EXPECT_EQ (overlay->getBounds(), editor->getLocalBounds());
-    EXPECT_EQ (overlay->panel->getWidth(), 560);
+    EXPECT_EQ (overlay->panel->getWidth(), juce::jmax (overlay->panel->tableWidth, 512) + 48); // 560 unless this build's stamps are wide
     EXPECT_EQ (overlay->panel->getHeight(), 400);
     stamp.onClick(); // the stamp's click gives the same page
     EXPECT_EQ (overlay->panel->getHeight(), 400);
     EXPECT_FALSE (probe.badge().isVisible());
+}
+
+TEST_F (Face, AuditionButtonsStayHidden)
+{
+    {
+        auto editor = open();
+        EditorProbe probe { *editor };
+        for (auto* b : { &probe.loopButton(), &probe.playButton() })
+        {
+            EXPECT_FALSE (b->isVisible());
+            EXPECT_EQ (b->getHeight(), 0);
+            EXPECT_GE (b->getY(), editor->canvasComponent().getHeight());
+        }
+        EXPECT_EQ (probe.loopButton().getTooltip(), "A guitar loop in place of the input");
+        probe.playButton().triggerClick(); // no loop files: nothing to play
+        pump (20);
+        EXPECT_FALSE (processor->loop.playing.load());
+        EXPECT_EQ (probe.playButton().getButtonText(), "Play");
+    }
+
+    // With a loop file in a sample folder, Play loads the first one and starts, and stops again.
+    const auto folder = juce::File (homeFolder()).getChildFile ("samples/Solvane");
+    folder.createDirectory();
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (folder.getChildFile ("pluck.wav")), 48000.0, 1, 16, {}, 0));
+        juce::AudioBuffer<float> tone (1, 480);
+        for (int i = 0; i < 480; ++i)
+            tone.setSample (0, i, 0.5f * std::sin (0.1f * (float) i));
+        writer->writeFromAudioSampleBuffer (tone, 0, 480);
+    }
+    SolvaneProcessor withLoop;
+    SolvaneEditor editor (withLoop);
+    EditorProbe probe { editor };
+    probe.playButton().triggerClick();
+    pump (20);
+    EXPECT_TRUE (withLoop.loop.playing.load());
+    EXPECT_EQ (withLoop.loop.name, "pluck");
+    EXPECT_EQ (probe.playButton().getButtonText(), "Stop");
+    EXPECT_TRUE (probe.playButton().getToggleState());
+    probe.playButton().triggerClick();
+    pump (20);
+    EXPECT_FALSE (withLoop.loop.playing.load());
+    EXPECT_EQ (withLoop.loop.position, 0.0);
+    EXPECT_EQ (probe.playButton().getButtonText(), "Play");
+    folder.getParentDirectory().deleteRecursively();
 }
 
 TEST_F (Face, CompareActionsWaitForTheGesture)
