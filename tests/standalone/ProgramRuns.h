@@ -74,10 +74,12 @@ inline pid_t findProgramProcess (pid_t launcher, const std::string& name)
 class JackListener
 {
 public:
-    JackListener()
+    // On the default server, or on the server of that name.
+    explicit JackListener (const std::string& server = {})
     {
         jack_status_t status {};
-        client = jack_client_open ("solvane-app-test", JackNoStartServer, &status);
+        client = server.empty() ? jack_client_open ("solvane-app-test", JackNoStartServer, &status)
+                                : jack_client_open ("solvane-app-test", (jack_options_t) (JackNoStartServer | JackServerName), &status, server.c_str());
         if (client == nullptr)
             return;
         feed = jack_port_register (client, "feed", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
@@ -100,6 +102,8 @@ public:
     }
 
     bool ok() const { return client != nullptr; }
+    jack_client_t* jack() const { return client; }
+    std::string name() const { return jack_get_client_name (client); }
 
     // The names of the clients that have an "out_1" port now.
     std::set<std::string> programClients()
@@ -157,6 +161,16 @@ public:
             std::this_thread::sleep_for (100ms);
         }
         return true;
+    }
+
+    // The RMS heard over the next stretch of time.
+    double rmsOver (std::chrono::milliseconds stretch)
+    {
+        energy = 0;
+        frames = 0;
+        std::this_thread::sleep_for (stretch);
+        const auto n = frames.load();
+        return n > 0 ? std::sqrt (energy.load() / (double) n) : -1.0;
     }
 
     // Waits until the program's output carries sound; returns the RMS of what was heard.
