@@ -77,7 +77,7 @@ public:
     // The longest run handed to the chain in one call, as the last prepare set it.
     int preparedBlockSize() const noexcept { return blockSize; }
 
-    // What the editor reads and drives.
+    // Members in construction order; the public ones are what the editor reads and drives.
     juce::AudioProcessorValueTreeState apvts;
     juce::AudioParameterBool* bypass = nullptr;
     Workspace workspace;
