@@ -134,7 +134,7 @@ TEST (UpdateChecker, SettingsKeysFollowTheAnswers)
         bool found, newer, lastSeen, lastCheck;
     } cases[] = {
         { kNewer, true, true, true, true },
-        { kSame, false, false, false, true },                // found, not newer: key removed
+        { kSame, true, false, false, true },                 // found, not newer: key removed
         { kNewer.substr (0, 20), false, false, true, true }, // incomplete in site mode: reached, memory kept
         { "", false, false, true, true },
     };
@@ -146,7 +146,7 @@ TEST (UpdateChecker, SettingsKeysFollowTheAnswers)
         UpdateChecker checker (config (&s, fake (c.body)));
         const auto out = checkOnce (checker);
         ASSERT_TRUE (out.called) << c.body;
-        EXPECT_EQ (out.result.found, c.found && c.newer ? true : out.result.found) << c.body;
+        EXPECT_EQ (out.result.found, c.found) << c.body;
         EXPECT_EQ (out.result.newer, c.newer) << c.body;
         EXPECT_TRUE (out.result.reached) << c.body;
         EXPECT_EQ (s.file.containsKey ("updateLastSeenLatest"), c.lastSeen) << c.body;
