@@ -223,3 +223,50 @@ TEST_F (FaceRuns, SetupMenuAtSeventyFivePercent)
 }
 } // namespace
 } // namespace solvane::tests
+
+namespace solvane::tests
+{
+namespace
+{
+// SOLVANE_START_FULLSCREEN fills the screen without storing a zoom; Escape leaves full screen.
+TEST_F (FaceRuns, FullScreenAndEscape)
+{
+    ScratchHome home;
+    writeStartSettings (home, defaultState());
+    ProgramRun run (home, true, ProgramRun::Options { {}, { "SOLVANE_START_FULLSCREEN=1" }, "1920x1200x24" });
+    const auto pid = start (run);
+    ASSERT_GT (pid, 0);
+    Geometry g;
+    auto window = mainWindow (pid, g);
+    ASSERT_FALSE (window.empty());
+    const auto until = Clock::now() + 10s;
+    while (g.width != 1920 && Clock::now() < until)
+    {
+        std::this_thread::sleep_for (200ms);
+        g = geometryOf (pid, window);
+    }
+    EXPECT_EQ (g.width, 1920);
+    EXPECT_EQ (g.height, 1200);
+    EXPECT_TRUE (screenshot (pid, "window-fullscreen").isValid());
+
+    // The full-screen size is never stored as the zoom (a size is stored 0.5 s after a change).
+    std::this_thread::sleep_for (1s);
+    const auto product = home.config().getChildFile ("Pellomar/Solvane/Solvane.settings");
+    const auto storedZoom = [&]
+    {
+        juce::PropertiesFile props (product, xmlOptions());
+        return props.containsKey ("zoom") ? props.getDoubleValue ("zoom") : -1.0;
+    };
+    EXPECT_EQ (storedZoom(), -1.0);
+
+    xdo (pid, "mousemove --window " + window + " 680 300 click 1");
+    xdo (pid, "key Escape");
+    std::this_thread::sleep_for (500ms);
+    g = geometryOf (pid, window);
+    EXPECT_LT (g.width, 1920) << "Escape left full screen";
+    quit (run, pid);
+    // Back in the window, the window's own size may be stored: 100 %, never the screen's.
+    EXPECT_TRUE (storedZoom() == -1.0 || storedZoom() == 1.0) << storedZoom();
+}
+} // namespace
+} // namespace solvane::tests
