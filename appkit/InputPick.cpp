@@ -1,5 +1,6 @@
 #include "appkit/InputPick.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -77,13 +78,25 @@ void InputPick::takePeaks (const float* const* deviceInputs, int numDeviceInputs
         if (at < 0 || at >= numDeviceInputs || deviceInputs[at] == nullptr)
             continue;
 
-        // Only finite samples count: one infinite sample would hold the meter full for good.
-        float largest = 0.0f;
-        for (const float* x = deviceInputs[at]; x != deviceInputs[at] + numSamples; ++x)
+        // Four running maxima (a NaN never wins a comparison); only finite samples count, as
+        // one infinite sample would hold the meter full for good.
+        const float* in = deviceInputs[at];
+        float m[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
+        int s = 0;
+        for (; s + 4 <= numSamples; s += 4)
+            for (int k = 0; k < 4; ++k)
+                m[k] = std::max (m[k], std::fabs (in[s + k]));
+        for (; s < numSamples; ++s)
+            m[0] = std::max (m[0], std::fabs (in[s]));
+        float largest = std::max (std::max (m[0], m[1]), std::max (m[2], m[3]));
+        if (largest > FLT_MAX)
         {
-            const float a = std::fabs (*x);
-            if (a > largest && a <= FLT_MAX)
-                largest = a;
+            largest = 0.0f;
+            for (s = 0; s < numSamples; ++s)
+            {
+                const float a = std::fabs (in[s]);
+                largest = a > largest && a <= FLT_MAX ? a : largest;
+            }
         }
 
         auto& peak = peaks[(size_t) i];
@@ -173,6 +186,12 @@ void InputPick::mix (int bus, float* out, const float* const* deviceInputs, int 
         {
             for (int s = 0; s < numSamples; ++s)
                 gain = towards (gain, goal, step);
+        }
+        else if (gain == goal)
+        {
+            // Steady: the same sum without stepping the gain.
+            for (int s = 0; s < numSamples; ++s)
+                out[s] += in[s] * gain;
         }
         else
         {
