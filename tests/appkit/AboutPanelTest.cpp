@@ -2,6 +2,7 @@
 #include "appkit/Translations.h"
 #include "support/FakeUpdateRequest.h"
 #include "support/MessageLoop.h"
+#include "support/MouseEvents.h"
 #include "update/Card.h"
 
 #include <gtest/gtest.h>
@@ -233,12 +234,8 @@ TEST (AboutPanel, TableClickCopies)
 {
     Rig rig;
     auto panel = rig.panel();
-    const auto now = juce::Time::getCurrentTime();
     const auto press = [&] (juce::Point<float> at)
-    {
-        panel->mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-                                            0.0f, 0.0f, 0.0f, 0.0f, 0.0f, panel.get(), panel.get(), now, at, now, 1, false));
-    };
+    { panel->mouseDown (mouseAt (*panel, at)); };
     press ({ 300.0f, 20.0f });
     EXPECT_FALSE (panel->copied);
     press (panel->table.getCentre().toFloat());

@@ -1,6 +1,7 @@
 #include "appkit/LoadPanel.h"
 #include "appkit/PerfBadge.h"
 #include "appkit/VersionStamp.h"
+#include "support/MouseEvents.h"
 #include "support/Painting.h"
 
 #include <gtest/gtest.h>
@@ -32,12 +33,7 @@ struct CheckerRig
     std::unique_ptr<UpdateChecker> checker;
 };
 
-juce::MouseEvent upAt (juce::Component& c, juce::Point<float> at)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, juce::ModifierKeys(), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c,
-                             now, at, now, 1, false);
-}
+juce::MouseEvent upAt (juce::Component& c, juce::Point<float> at) { return mouseAt (c, at, juce::ModifierKeys()); }
 
 bool hasColour (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance = 12)
 {

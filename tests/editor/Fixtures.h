@@ -3,6 +3,7 @@
 // mouse events, for driving the face's controls without a window.
 #include "editor/Handle.h"
 #include "support/MessageLoop.h"
+#include "support/MouseEvents.h"
 #include "support/Painting.h"
 
 #include <gtest/gtest.h>
@@ -73,16 +74,6 @@ struct Recorder : juce::AudioProcessorParameter::Listener
     juce::RangedAudioParameter& param;
     std::vector<std::string> log;
 };
-
-inline juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> at, juce::Point<float> downAt,
-                                 juce::ModifierKeys mods = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-                                 int clicks = 1)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, mods,
-                             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, downAt, now,
-                             clicks, at != downAt);
-}
 
 inline juce::ModifierKeys withShift()
 {

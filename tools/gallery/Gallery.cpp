@@ -13,6 +13,7 @@
 #include "editor/ProStrip.h"
 #include "editor/ProSwitch.h"
 #include "editor/Theme.h"
+#include "tests/support/MouseEvents.h"
 #include "tools/gallery/AboutSheets.h"
 #include "tools/gallery/ChromeSheets.h"
 #include "tools/render/TreeOwner.h"
@@ -35,16 +36,6 @@ juce::RangedAudioParameter* param (solvane::render::TreeOwner& owner, const char
 void setReal (juce::RangedAudioParameter* p, float real)
 {
     p->setValueNotifyingHost (p->convertTo0to1 (real));
-}
-
-// A left-button mouse event at a point of a component, as the desktop's main mouse sends it.
-juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> at)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at,
-                             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-                             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, at, now, 1,
-                             false);
 }
 
 struct KnobSpec
@@ -79,7 +70,7 @@ bool knobSheet (solvane::render::TreeOwner& owner, const std::vector<KnobSpec>& 
                     { return juce::String ("fifth up"); };
             }
             if (row == 1)
-                k->mouseEnter (mouseAt (*k, {}));
+                k->mouseEnter (solvane::tests::mouseAt (*k, {}));
             sheet.place (*k, (int) i * w, row * h, w, h);
             knobs.push_back (std::move (k));
         }
@@ -256,7 +247,7 @@ int main (int argc, char** argv)
         solvane::ui::Knob mix (solvane::params::Handle (param (owner, "mix")), solvane::ui::Knob::large, "Mix", 0);
         sheet.place (mix, 0, 0, 168, 138);
         sheet.setSize (168, 138);
-        mix.mouseDown (mouseAt (mix, { 84.0f, 126.0f }));
+        mix.mouseDown (solvane::tests::mouseAt (mix, { 84.0f, 126.0f }));
         ok &= save (sheet, 2.0f, dir.getChildFile ("knob-typing.png"));
     }
     {
