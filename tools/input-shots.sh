@@ -4,7 +4,7 @@
 # the application's third input, opens the input menu (SOLVANE_OPEN=input) in a window under
 # Xvfb, and writes PNGs of it: as opened, after a click on IN 3, after a Shift-click on IN 4
 # (summed) and after a Ctrl-click on IN 2 (stereo pair).
-#   tools/input-shots.sh <out-dir> [build-dir]
+#   tools/input-shots.sh <out-dir> [build-dir]   (SOLVANE_SHOT_INPUTS=12: a dummy with 12 inputs)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:?usage: tools/input-shots.sh <out-dir> [build-dir]}
@@ -25,7 +25,7 @@ cleanup() {
 trap cleanup EXIT
 
 export JACK_DEFAULT_SERVER=$server JACK_NO_START_SERVER=1
-jackd -n "$server" --no-realtime -d dummy -r 48000 -p 256 -C 4 -P 2 >"$scratch/jackd.log" 2>&1 &
+jackd -n "$server" --no-realtime -d dummy -r 48000 -p 256 -C "${SOLVANE_SHOT_INPUTS:-4}" -P 2 >"$scratch/jackd.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 50); do jack_lsp >/dev/null 2>&1 && break; sleep 0.2; done
 
