@@ -356,6 +356,32 @@ int PitchShifter::runSteady (float* const* data, int k, int from, int n)
     bool fade = head.fading;
     int fp = head.fadePos;
     const int fl = head.fadeLength;
+    // One sample's move of the delays; false (and nothing moved) at the first sample at which
+    // a search would start or a splice is due.
+    const auto advance = [&]
+    {
+        double nextRd = rd, nextOd = od;
+        bool nextFade = fade;
+        int nextFp = fp;
+        moveDelays (v, top, nextRd, nextOd, nextFade, nextFp, fl);
+        const double room = v > 0.0 ? downTop - nextRd : nextRd - upwardFloor;
+        if ((idle && room <= startRoom) || (! nextFade && room <= 0.0))
+            return false;
+        rd = nextRd;
+        od = nextOd;
+        fade = nextFade;
+        fp = nextFp;
+        return true;
+    };
+
+    // A whole shift reads whole samples: sample by sample is quicker there.
+    if (wholeShift)
+        for (; i < n && advance(); ++i, ++wc)
+        {
+            b[wc & m] = cleanInput (io[i]);
+            io[i] = readOut (b, m, wc, rd, od, fade, fp, fl);
+        }
+
     // In batches: the delays' moves first, then the batch's writes, then its reads, each a
     // loop of its own. No read reaches a sample written after its own (delays are at least 4),
     // nor one that the batch's writes replace (the line outlasts the longest delay by more
@@ -365,26 +391,21 @@ int PitchShifter::runSteady (float* const* data, int k, int from, int n)
     bool fades[kSteadyBatch];
     int fps[kSteadyBatch];
     float reads[kSteadyBatch], oldReads[kSteadyBatch];
-    for (bool due = false; i < n && ! due;)
+    for (bool due = wholeShift; i < n && ! due;)
     {
         const int limit = std::min (n - i, batch);
         int count = 0;
         for (; count < limit; ++count)
         {
-            double nextRd = rd, nextOd = od;
-            bool nextFade = fade;
-            int nextFp = fp;
-            moveDelays (v, top, nextRd, nextOd, nextFade, nextFp, fl);
-            const double room = v > 0.0 ? downTop - nextRd : nextRd - upwardFloor;
-            if ((idle && room <= startRoom) || (! nextFade && room <= 0.0))
+            if (! advance())
             {
                 due = true;
                 break;
             }
-            rd = rds[count] = nextRd;
-            od = ods[count] = nextOd;
-            fade = fades[count] = nextFade;
-            fp = fps[count] = nextFp;
+            rds[count] = rd;
+            ods[count] = od;
+            fades[count] = fade;
+            fps[count] = fp;
         }
         for (int c = 0; c < count; ++c)
             b[(wc + static_cast<uint32_t> (c)) & m] = cleanInput (io[i + c]);
