@@ -17,7 +17,7 @@ packages=(
     juce-modules-source libgtest-dev libgmock-dev
     libasound2-dev libjack-jackd2-dev jackd2 libcurl4-openssl-dev
     libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev
-    libxcursor-dev libxcomposite-dev libxext-dev libgl1-mesa-dev libgtk-3-dev
+    libxcursor-dev libxcomposite-dev libxext-dev libgl1-mesa-dev libegl-dev libgtk-3-dev
     libflac-dev libogg-dev libvorbis-dev libwebp-dev libsndfile1-dev
     xvfb xauth xdotool imagemagick mesa-utils openssl
     liblilv-dev lv2-dev
