@@ -431,22 +431,32 @@ bool SkyGl::frame (int w, int h)
     return true;
 }
 
-void SkyGl::frameColours (const Scene& scene)
+std::array<std::array<float, 3>, 3> SkyGl::skyColoursOf (float tone, const Rgb& dawnColour)
 {
-    const float t = std::clamp (finiteOr (scene.tone, 0.687f), 0.0f, 1.0f);
-    const std::array<float, 3> d { { finiteOr (scene.dawn.r, 1.0f), finiteOr (scene.dawn.g, 0.5412f),
-                                     finiteOr (scene.dawn.b, 0.2392f) } };
+    const float t = std::clamp (finiteOr (tone, 0.687f), 0.0f, 1.0f);
+    const std::array<float, 3> d { { finiteOr (dawnColour.r, 1.0f), finiteOr (dawnColour.g, 0.5412f),
+                                     finiteOr (dawnColour.b, 0.2392f) } };
     constexpr std::array<float, 3> kOrange { { 1.0f, 0.5412f, 0.2392f } };
     constexpr std::array<float, 3> kRose { { 0.62f, 0.30f, 0.42f } };
     constexpr std::array<float, 3> kDawnLo { { 0.86f, 0.38f, 0.17f } }, kDawnHi { { 1.0f, 0.54f, 0.24f } };
     constexpr std::array<float, 3> kGlowLo { { 0.95f, 0.42f, 0.16f } }, kGlowHi { { 1.0f, 0.58f, 0.28f } };
+    std::array<std::array<float, 3>, 3> out {};
     for (std::size_t i = 0; i < 3; ++i)
     {
         const float shift = d[i] / kOrange[i];
-        rose[i] = std::pow (0.4f * kRose[i] + 0.6f * std::clamp (kRose[i] * shift, 0.0f, 1.0f), 2.2f);
-        dawn[i] = std::pow (std::clamp ((kDawnLo[i] + (kDawnHi[i] - kDawnLo[i]) * t) * shift, 0.0f, 1.0f), 2.2f);
-        glow[i] = std::pow (std::clamp ((kGlowLo[i] + (kGlowHi[i] - kGlowLo[i]) * t) * shift, 0.0f, 1.0f), 2.2f);
+        out[0][i] = std::pow (0.4f * kRose[i] + 0.6f * std::clamp (kRose[i] * shift, 0.0f, 1.0f), 2.2f);
+        out[1][i] = std::pow (std::clamp ((kDawnLo[i] + (kDawnHi[i] - kDawnLo[i]) * t) * shift, 0.0f, 1.0f), 2.2f);
+        out[2][i] = std::pow (std::clamp ((kGlowLo[i] + (kGlowHi[i] - kGlowLo[i]) * t) * shift, 0.0f, 1.0f), 2.2f);
     }
+    return out;
+}
+
+void SkyGl::frameColours (const Scene& scene)
+{
+    const auto c = skyColoursOf (scene.tone, scene.dawn);
+    rose = c[0];
+    dawn = c[1];
+    glow = c[2];
 }
 
 void SkyGl::skyColours (int which)

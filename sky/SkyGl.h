@@ -115,6 +115,9 @@ public:
     void bakeSky (const Scene& scene, int w, int h, float aspect, float unitsHigh, const std::array<float, 4>& bake);
     bool bakeCraft (const Scene& scene, int w, int h, CraftShot& shot);
 
+    // The frame's three linear sky colours (rose, dawn, glow) for a scene's tone and dawn.
+    static std::array<std::array<float, 3>, 3> skyColoursOf (float tone, const Rgb& dawn);
+
     // Samples of GPU time (tests and the frame counter of the host).
     void addSample (float ms);
     int sampleCount() const { return static_cast<int> (samples.size()); }

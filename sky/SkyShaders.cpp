@@ -576,8 +576,8 @@ float ringDensity(float r, float fw)
 void main()
 {
     // uBake.x: 0 the whole picture; for the baker 1 the planet alone (premultiplied over
-    // nothing), 2 the dusk without the sun's glow, 3 the dusk with it; uBake.yz shifts the
-    // picture in screen units.
+    // nothing), 2 the dusk without the sun's glow, 3 the dusk with it, neither with the planet;
+    // uBake.yz shifts the picture in screen units.
     int bake = int(uBake.x + 0.5);
     vec2 uv = (gl_FragCoord.xy - uOrigin) / uSize;
     vec2 s = vec2(uv.x * uAspect, uv.y) + (bake > 0 ? uBake.yz : vec2(0.0));
@@ -615,6 +615,12 @@ void main()
     }
     vec3 col = bake == 1 ? vec3(0.0) : sky + stars(s, px);
     float alpha = bake == 1 ? 0.0 : 1.0;
+    if (bake >= 2)
+    {
+        // The baker's dusk: no planet (it has a picture of its own), linear and undithered.
+        fragColor = vec4(col, 1.0);
+        return;
+    }
 
     vec3 sun = uSun;
     float ringA = ringDensity(rr, ringFw);

@@ -18,7 +18,7 @@ packages=(
     libasound2-dev libjack-jackd2-dev jackd2 libcurl4-openssl-dev
     libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev
     libxcursor-dev libxcomposite-dev libxext-dev libgl1-mesa-dev libegl-dev libgtk-3-dev
-    libflac-dev libogg-dev libvorbis-dev libwebp-dev libsndfile1-dev
+    libflac-dev libogg-dev libvorbis-dev libwebp-dev libjpeg-dev libsndfile1-dev
     xvfb xauth xdotool imagemagick mesa-utils openssl
     liblilv-dev lv2-dev
 )

@@ -72,14 +72,7 @@ int main()
 
     for (int craft : { 0, 4 })
     {
-        auto& k = scene.craft;
-        k.flying = true;
-        k.pass = {};
-        k.pass.craft = craft;
-        k.pass.rightward = true;
-        k.pass.duration = 40.0f;
-        k.clock = 0.0;
-        k.start = -20.0;
+        egl::holdCraft (scene, craft, 0, true, false);
         const auto f = measure (renderer, scene, 1360, 765, 20);
         std::printf ("with %s crossing: median %.1f ms (quartiles %.1f .. %.1f)\n",
                      sky::craftInfo[static_cast<std::size_t> (craft)].name, f.median, f.q1, f.q3);

@@ -43,7 +43,7 @@ std::uint32_t bigEndian32 (const char* p)
 TEST (EmbeddedArt, SetsHoldTheirFiles)
 {
     EXPECT_EQ (SolvaneSkyCraft::namedResourceListSize, 33);
-    EXPECT_EQ (SolvaneSkyBaked::namedResourceListSize, 1);
+    EXPECT_EQ (SolvaneSkyBaked::namedResourceListSize, 86);
     EXPECT_EQ (SolvaneIcon::namedResourceListSize, 1);
     for (int i = 0; i < SolvaneSkyCraft::namedResourceListSize; ++i)
     {

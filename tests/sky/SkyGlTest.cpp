@@ -78,16 +78,7 @@ protected:
     static Scene flying (int craft, bool rightward, bool far, int variant = 0)
     {
         Scene s = settled();
-        auto& k = s.craft;
-        k.flying = true;
-        k.pass = {};
-        k.pass.craft = craft;
-        k.pass.variant = variant;
-        k.pass.rightward = rightward;
-        k.pass.far = far;
-        k.pass.duration = 20.0f;
-        k.clock = 0.0;
-        k.start = -10.0;
+        egl::holdCraft (s, craft, variant, rightward, far);
         return s;
     }
 

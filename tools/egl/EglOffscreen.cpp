@@ -127,4 +127,18 @@ std::vector<float> Target::floats() const
     g.ReadPixels (0, 0, width, height, GL_RGBA, GL_FLOAT, out.data());
     return out;
 }
+void holdCraft (sky::Scene& scene, int craft, int variant, bool rightward, bool far, float height)
+{
+    auto& k = scene.craft;
+    k.flying = true;
+    k.pass = {};
+    k.pass.craft = craft;
+    k.pass.variant = variant;
+    k.pass.rightward = rightward;
+    k.pass.far = far;
+    k.pass.duration = 40.0f;
+    k.pass.y0 = k.pass.y1 = height;
+    k.clock = 0.0;
+    k.start = -20.0;
+}
 } // namespace solvane::egl

@@ -2,6 +2,8 @@
 // An OpenGL 3.2+ core context without a display or a window (EGL on Mesa's surfaceless
 // platform), with the sky's GL functions loaded through it, and a frame buffer to draw into
 // and read back. For the tests, the benchmark and the baker.
+#include "sky/Scene.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -48,4 +50,8 @@ private:
     std::uint32_t fbo = 0, colour = 0;
     bool ok = false;
 };
+
+// Puts the scene's craft schedule in the middle of a pass of that craft, level at half the
+// view's height, so that pictures of a craft show it whole and unfaded.
+void holdCraft (sky::Scene& scene, int craft, int variant, bool rightward, bool far, float height = 0.5f);
 } // namespace solvane::egl

@@ -58,19 +58,7 @@ sky::Scene sceneOf (const Look& look)
         scene.step (look.climate, weather, 0.1f);
     }
     if (look.craft >= 0)
-    {
-        auto& k = scene.craft;
-        k.flying = true;
-        k.pass = {};
-        k.pass.craft = look.craft;
-        k.pass.rightward = true;
-        k.pass.far = sky::craftInfo[static_cast<std::size_t> (look.craft)].farOnly;
-        k.pass.duration = 40.0f;
-        k.pass.y0 = 0.62f;
-        k.pass.y1 = 0.7f;
-        k.clock = 0.0;
-        k.start = -14.0;
-    }
+        egl::holdCraft (scene, look.craft, 0, true, sky::craftInfo[static_cast<std::size_t> (look.craft)].farOnly, 0.66f);
     return scene;
 }
 
