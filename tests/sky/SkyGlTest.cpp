@@ -2,6 +2,7 @@
 #include "sky/SkyGl.h"
 #include "sky/EmbeddedArt.h"
 #include "sky/LiveShaders.h"
+#include "sky/SkyShaders.h"
 #include "sky/Sprites.h"
 #include "tools/egl/EglOffscreen.h"
 
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -243,22 +245,79 @@ TEST_F (SkyGlTest, LiveFileReplacesOrKeepsTheShaders)
     const auto dir = std::filesystem::temp_directory_path() / ("sky_live_" + std::to_string (::getpid()));
     std::filesystem::create_directories (dir);
     const auto file = dir / "Live.cpp";
+    auto section = [] (const char* name, const std::string& text)
     {
-        std::ofstream out (file);
-        out << "vertex = R\"GLSL(void main() {})GLSL\"\ncommon = R\"GLSL()GLSL\"\n"
-               "clouds = R\"GLSL(this does not compile)GLSL\"\ncomposite = R\"GLSL()GLSL\"\n";
-    }
+        return std::string (name) + " = R\"GLSL(" + text + ")GLSL\";\n";
+    };
+    auto write = [&] (const std::string& composite)
+    {
+        std::ofstream (file) << section ("vertex", shaders::vertex) << section ("common", shaders::common)
+                             << section ("clouds", shaders::clouds) << section ("composite", composite);
+    };
+    const std::string red = "out vec4 fragColor;\nvoid main() { fragColor = vec4(1.0, 0.0, 0.0, 1.0); }\n";
+    write (red);
     setenv ("SOLVANE_SKY_LIVE", file.c_str(), 1);
     ASSERT_TRUE (sky.create()) << sky.error;
-    // The watcher reads the file off the GL thread; draw until it has been picked up.
+
+    // The watcher reads the file off the GL thread; frames go on until it has been picked up.
+    auto redness = [this]
+    {
+        const auto px = draw (settled(), 32, 18);
+        return px[0] > 0.99f && px[1] < 0.01f && px[2] < 0.01f;
+    };
+    bool replaced = false;
+    for (int i = 0; i < 200 && ! replaced; ++i)
+    {
+        replaced = redness();
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    }
+    EXPECT_TRUE (replaced) << "the live composite was not taken";
+
+    // A file that does not compile keeps the shaders in use.
+    std::filesystem::last_write_time (file, std::filesystem::last_write_time (file) - std::chrono::seconds (5));
+    write ("this does not compile");
+    std::filesystem::last_write_time (file, std::filesystem::last_write_time (file) + std::chrono::seconds (10));
     for (int i = 0; i < 40; ++i)
     {
-        expectPicture (draw (settled(), 96, 54));
-        std::this_thread::sleep_for (std::chrono::milliseconds (25));
+        EXPECT_TRUE (redness());
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
     }
     sky.destroy();
     unsetenv ("SOLVANE_SKY_LIVE");
     std::filesystem::remove_all (dir);
+}
+
+TEST_F (SkyGlTest, MeshesWithChannelsOutsideTheTablesDrawAsStatic)
+{
+    // A triangle whose vertices name channels 100, -3 and NaN: none of them may index the
+    // shader's channel tables.
+    std::vector<std::uint8_t> mesh (16 + 40 * 3 + 4 * 3, 0);
+    std::memcpy (mesh.data(), "CBMESH1", 7);
+    const std::uint32_t counts[2] = { 3, 3 };
+    std::memcpy (&mesh[8], counts, sizeof counts);
+    const float vs[3] = { 100.5f, -3.0f, kNaN };
+    for (int i = 0; i < 3; ++i)
+    {
+        craftfile::Vertex v {};
+        v.pos[0] = i == 1 ? 40.0f : 0.0f;
+        v.pos[1] = i == 2 ? 40.0f : -30.0f;
+        v.pos[2] = static_cast<float> (i) * 10.0f;
+        v.nrm[2] = 1.0f;
+        v.u = 1.0f;
+        v.v = vs[i];
+        v.rgb[0] = v.rgb[1] = v.rgb[2] = 200;
+        std::memcpy (&mesh[16 + 40 * static_cast<std::size_t> (i)], &v, sizeof v);
+        const std::uint32_t index = static_cast<std::uint32_t> (i);
+        std::memcpy (&mesh[16 + 120 + 4 * static_cast<std::size_t> (i)], &index, sizeof index);
+    }
+    sky.files = [mesh] (const std::string& name)
+    {
+        return name == "caravan.mesh" ? mesh : craftFile (name);
+    };
+    ASSERT_TRUE (sky.create()) << sky.error;
+    EXPECT_TRUE (sky.hasCraft (0));
+    expectPicture (draw (flying (0, true, false), 320, 180));
+    EXPECT_GT (sky.craftRect()[2], 0.0f);
 }
 
 TEST (LiveShaders, SectionsAreCutByTheirMarkers)
