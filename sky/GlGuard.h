@@ -1,0 +1,124 @@
+#pragma once
+// Decides, per machine and product version, whether OpenGL may be used, watches one GL start
+// at a time and gives OpenGL up when anything goes wrong: a refusal of the scene, a failed
+// context, a software renderer, or no first frame within a deadline. Its decisions live in
+// GL.settings and every event gets a line in GL.log, both in the product's folder. A GL start
+// that never finished (the process died inside the driver) is found on the next start and
+// counted as a fall-back.
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string_view>
+
+namespace tarnwick::appkit
+{
+class GlContext;
+
+// The stored use of OpenGL.
+enum class GlMode
+{
+    automatic = 0, // "auto": OpenGL unless a fall-back is stored for this version
+    live = 1,      // "live": always OpenGL, software renderers allowed
+    off = 2        // "off": never OpenGL
+};
+
+// Whether a GL_RENDERER name is one of the common software implementations of OpenGL.
+bool isSoftwareRenderer (std::string_view name);
+// A text trimmed, its non-blank lines joined with " / ".
+juce::String oneLine (const juce::String& text);
+// Whether TARNWICK_GL_FAIL names this stage exactly ("create", "init" or "hang").
+bool isFailureForced (const char* stage);
+
+class GlGuard : private juce::Timer
+{
+public:
+    struct Options
+    {
+        juce::String brand, product, version;
+        juce::File folder;
+        int healthyFrames = 3;
+        int deadlineMs = 3000;
+    };
+
+    explicit GlGuard (Options options);
+    ~GlGuard() override;
+
+    // Installed by the host: the fall-back (reason, stuck) and whether the target can be seen.
+    std::function<void (const juce::String&, bool)> fallBackHandler;
+    std::function<bool()> isVisible;
+    // Milliseconds of the high-resolution counter; tests put in a clock of their own.
+    std::function<double()> clock;
+
+    // Message thread: asked first by every attach.
+    bool mayUseGl();
+    // Message thread: opens a GL start record and starts the 100 ms watchdog.
+    void watch (GlContext& context, juce::Component& target);
+    void unwatch();
+    // GL thread, once per native context, with the driver's GL_RENDERER (may be empty);
+    // false refuses the context.
+    bool contextCreated (const juce::String& driverRenderer);
+    // Any thread: the first reason of a watch is kept, later ones are dropped.
+    void fail (const juce::String& reason);
+    // Message thread, from the watchdog: at most once per watch.
+    void fallBack (const juce::String& reason, bool stuck);
+
+    void closeTrial();
+    void record (const juce::String& reason, const juce::String& renderer, const juce::String& version);
+    void appendLog (const juce::String& reason, const juce::String& renderer, const juce::String& version) const;
+    juce::File folder() const;
+
+    GlMode storedMode() const;
+    void setMode (GlMode mode);
+    void tryAgain();
+
+    // One watchdog step (the timer's callback).
+    void tick();
+
+    // Clears the values in memory and reads GL.settings again.
+    void reload();
+    juce::PropertiesFile& settingsFile() { return *settings; }
+    juce::String reasonNow() const;
+    juce::String rendererNow() const;
+    bool watching() const { return watchedComponent != nullptr; }
+    bool fellBackNow() const { return fellBack; }
+    bool healthyNow() const { return healthy; }
+
+    // TARNWICK_GL_FAIL "hang" keeps the GL thread inside contextCreated until this is called
+    // (the host calls it when it gives up waiting for the GL thread).
+    static void releaseHangs();
+
+    // Guards of this process that hold an open GL start record, per folder.
+    static std::map<juce::String, int>& openTrials();
+
+    static constexpr int kTickMs = 100;
+    static constexpr int kStuckTicks = 10;
+    static constexpr double kLongGapMs = 400.0;
+
+    bool trialOpen = false;
+    std::atomic<int> frames { 0 };
+    std::atomic<int> inCallback { 0 };
+    std::atomic<bool> forced { false };
+
+private:
+    void timerCallback() override { tick(); }
+    void save() { settings->save(); }
+    double now() const;
+
+    Options options;
+    juce::File dir;
+    std::unique_ptr<juce::PropertiesFile> settings;
+    GlContext* watchedContext = nullptr;
+    juce::Component* watchedComponent = nullptr;
+    bool fellBack = false, healthy = false, trialRendererStored = false;
+    juce::String trialKey;
+    double deadline = 3000.0, visibleMs = 0.0, lastTick = 0.0;
+    int stuckTicks = 0;
+    mutable std::mutex lock;
+    juce::String reason, renderer;
+};
+} // namespace tarnwick::appkit

@@ -1,0 +1,104 @@
+#pragma once
+// Draws one OpenGL scene on a JUCE component: owns the context and the guard, hands each frame
+// to the scene on the GL thread, paces the repaints with a timer of its own on the message
+// thread, and, whenever the guard gives OpenGL up, detaches, repaints the target and tells its
+// owner through onFallBack.
+#include "sky/GlContext.h"
+#include "sky/GlGuard.h"
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+
+namespace tarnwick::appkit
+{
+class GpuHost;
+
+// One frame as the scene sees it: the viewport in device pixels (y from the bottom, as OpenGL
+// counts), the target's size in device pixels, the rendering scale, the seconds since the
+// previous frame (0..0.1) and the clock in seconds.
+struct GpuFrame
+{
+    int32_t x = 0, y = 0, w = 0, h = 0;
+    int32_t surfaceW = 0, surfaceH = 0;
+    float scale = 1.0f;
+    float dt = 0.0f;
+    double time = 0.0;
+};
+
+class GpuScene
+{
+public:
+    virtual ~GpuScene() = default;
+    virtual void created() = 0;
+    virtual void render (const GpuFrame& frame) = 0;
+    virtual void closing() = 0;
+    virtual bool needsFrame() const { return true; }
+
+    // Set by the host while attached; the scene marks the host failed when it refuses.
+    std::atomic<GpuHost*> host { nullptr };
+};
+
+class GpuHost : private juce::OpenGLRenderer, private juce::Timer
+{
+public:
+    // The guard's options, then the clear colour of every frame and the pacing rate in Hz.
+    struct Options : GlGuard::Options
+    {
+        juce::Colour clear;
+        int fps = 30;
+    };
+
+    explicit GpuHost (Options options);
+    ~GpuHost() override;
+
+    // Returns false, with nothing attached, when the guard does not allow OpenGL.
+    bool attach (juce::Component& target, GpuScene& scene, juce::Component* area = nullptr);
+    void detach();
+
+    std::function<void (const juce::String&)> onFallBack;
+    std::function<void()> onTick;
+
+    // The frame's viewport and target size from an area in logical units (y down) and a scale.
+    static GpuFrame frameOf (juce::Rectangle<float> area, float targetW, float targetH, float scale);
+    // The pacing rate for a requested one.
+    static int paceOf (int fps) { return juce::jlimit (1, 120, fps); }
+    // Whether TARNWICK_GL_PACING (unset or any other value than exactly "off") paces.
+    static bool pacingFromEnvironment();
+
+    // How long detach waits for a GL thread that is inside a callback.
+    static constexpr int kStuckWaitMs = 2000;
+
+    Options options;
+    const bool pacing;
+    GlGuard guard;
+    GlContext context;
+    juce::Component* target = nullptr;
+    juce::Component* area = nullptr;
+    GpuScene* scene = nullptr;
+    std::atomic<bool> failed { false };
+
+    // The GL callbacks, public for the tests that drive them without a driver.
+    void newOpenGLContextCreated() override;
+    void renderOpenGL() override;
+    void openGLContextClosing() override;
+    // The renderer callback's work after the clear, with the clock in milliseconds.
+    void renderAt (double nowMs, float scale);
+    // One pacing tick.
+    void tick() { timerCallback(); }
+
+private:
+    void timerCallback() override;
+    void refreshView();
+    bool visible() const;
+    void fellBack (const juce::String& reason, bool stuck);
+    // Waits, at most kStuckWaitMs, for the GL thread to leave its callbacks.
+    void waitForGlThread();
+
+    std::mutex viewLock;
+    juce::Rectangle<float> areaInTarget;
+    float targetW = 0.0f, targetH = 0.0f;
+    bool created = false;
+    double lastTime = 0.0;
+};
+} // namespace tarnwick::appkit
