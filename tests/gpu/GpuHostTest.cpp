@@ -2,6 +2,7 @@
 // under Xvfb (Mesa's llvmpipe): drawn in mode "live", refused as a software renderer otherwise,
 // and each forced failure of the context ending in a fall-back.
 #include "sky/GpuHost.h"
+#include "GpuWindow.h"
 #include "support/MessageLoop.h"
 #include "support/ScopedEnvironment.h"
 
@@ -76,68 +77,18 @@ struct ClearScene : GpuScene
     std::atomic<int> createdCount { 0 }, frames { 0 }, closingCount { 0 }, lastW { 0 };
 };
 
-struct Frame : juce::DocumentWindow
+struct HostWindow : GpuWindow
 {
-    explicit Frame (juce::Component& content)
-        : juce::DocumentWindow ("gpu", juce::Colours::black, 0)
-    {
-        setUsingNativeTitleBar (false);
-        setTitleBarHeight (0);
-        setContentNonOwned (&content, true);
-        setTopLeftPosition (0, 0);
-        setVisible (true);
-    }
-};
-
-struct HostWindow : ::testing::Test
-{
-    juce::TemporaryFile tmp;
-    juce::File dir = tmp.getFile();
-    juce::Component window;
     juce::Component area;
-    std::unique_ptr<Frame> frame;
     ClearScene scene;
-    std::unique_ptr<GpuHost> host;
-    juce::StringArray fallBacks;
 
     HostWindow()
     {
-        dir.createDirectory();
-        window.setOpaque (true);
-        window.setSize (200, 150);
         window.addAndMakeVisible (area);
         area.setBounds (20, 10, 160, 120);
-        frame = std::make_unique<Frame> (window);
-        pump (100);
+        open();
     }
-    ~HostWindow() override
-    {
-        host.reset();
-        frame.reset();
-        dir.deleteRecursively();
-    }
-
-    void makeHost (const char* mode)
-    {
-        host.reset();
-        host = std::make_unique<GpuHost> (
-            GpuHost::Options { { "Pellomar", "Solvane", "0.1.4", dir, 3, 3000 }, juce::Colours::black, 30 });
-        host->guard.setMode (juce::String (mode) == "live" ? GlMode::live : GlMode::automatic);
-        host->onFallBack = [this] (const juce::String& r)
-        { fallBacks.add (r); };
-    }
-
-    // Pumps the message loop until the condition holds or the time is up; the time it took.
-    template<typename Fn>
-    double waitFor (Fn&& done, int ms)
-    {
-        const auto start = juce::Time::getMillisecondCounterHiRes();
-        while (! done() && juce::Time::getMillisecondCounterHiRes() - start < ms)
-            pump (10);
-        return juce::Time::getMillisecondCounterHiRes() - start;
-    }
-
-    juce::String log() const { return dir.getChildFile ("GL.log").loadFileAsString(); }
+    ~HostWindow() override { host.reset(); }
 };
 
 TEST_F (HostWindow, LiveModeDrawsTheScene)

@@ -1,6 +1,7 @@
 // A bare Xvfb has no window manager, so the window-manager atoms that JUCE looks up without
 // creating them do not exist yet, and JUCE would set a property named by atom 0. The test
-// program creates them before JUCE opens its display.
+// program (or tool) that links this file creates them before JUCE opens its display. (A JUCE
+// application is spared: it installs X error handlers that carry on.)
 #include <X11/Xlib.h>
 
 #include <initializer_list>

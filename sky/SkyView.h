@@ -1,0 +1,69 @@
+#pragma once
+// The live sky: a component that fills the face and a GPU scene that the host draws with
+// OpenGL on the GL thread. Each frame steps the sky's scene from the climate and the weather
+// and hands it to the renderer. It refuses OpenGL (so the guard falls back) when the GL runs no
+// shaders, when its shaders do not build, or when the GPU stays too slow; while OpenGL does not
+// draw it, the component paints a still picture.
+#include "sky/GpuHost.h"
+#include "sky/Scene.h"
+#include "sky/SkyGl.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+
+namespace solvane::sky
+{
+class SkyView : public juce::Component, public tarnwick::appkit::GpuScene
+{
+public:
+    explicit SkyView (juce::String name);
+    ~SkyView() override;
+
+    void setClimate (const Climate& climate);
+    void setWeather (std::function<Weather()> weather);
+    juce::String refusal() const;
+    // Shows the still picture with a reason, on a view that is not attached.
+    void letGo (const juce::String& reason);
+    // Any thread: only the first refusal counts.
+    void refuseWith (const juce::String& reason);
+
+    void paint (juce::Graphics&) override;
+
+    void created() override;
+    void render (const tarnwick::appkit::GpuFrame& frame) override;
+    void closing() override;
+
+    // The slow-GPU rule on one frame's median GPU time (ms, -1 unmeasured) at a time (s);
+    // returns the refusal text when it trips, else an empty text.
+    juce::String slowStep (float medianMs, double time);
+
+    // The still picture, decoded once.
+    static juce::Image stillPicture();
+
+    static constexpr float kSlowMs = 25.0f;
+    static constexpr double kSlowSeconds = 5.0;
+    static constexpr juce::uint32 kNoStill = 0xFF0B0D22;
+
+    const juce::String name;
+    juce::Image still;
+    std::atomic<bool> spoil { false };
+    std::atomic<int> frames { 0 };
+    std::atomic<float> gpuMs { -1.0f };
+    std::atomic<float> scale { 1.0f };
+
+private:
+    mutable std::mutex lock;
+    Climate climate;
+    std::function<Weather()> weather;
+    juce::String refusalText;
+    SkyGl gl;
+    Scene scene;
+    double slowSince = -1.0;
+    bool ready = false; // the renderer holds its programs (GL thread)
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (SkyView)
+};
+} // namespace solvane::sky
