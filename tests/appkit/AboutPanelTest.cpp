@@ -65,11 +65,7 @@ struct Rig
     juce::StringArray opened;
 };
 
-void waitFor (const std::function<bool()>& done)
-{
-    for (int i = 0; i < 400 && ! done(); ++i)
-        pump (10);
-}
+void waitFor (const std::function<bool()>& done) { pumpUntil (done, 4000); }
 
 const std::string kNewer = R"({"schema":1,"latest":"0.2.0","outdated":true})";
 const std::string kSame = R"({"schema":1,"latest":"0.1.4","outdated":false})";

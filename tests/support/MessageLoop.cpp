@@ -20,4 +20,17 @@ void pump (int milliseconds)
             juce::Thread::sleep (5);
     } while (juce::Time::getMillisecondCounter() < end);
 }
+
+bool pumpUntil (const std::function<bool()>& done, int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+    while (! done() && juce::Time::getMillisecondCounter() < end)
+    {
+        while (juce::dispatchNextMessageOnSystemQueue (true))
+        {
+        }
+        juce::Thread::sleep (5);
+    }
+    return done();
+}
 } // namespace solvane::tests

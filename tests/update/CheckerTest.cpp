@@ -2,16 +2,12 @@
 
 #include "Servers.h"
 #include "support/FakeUpdateRequest.h"
+#include "support/MessageLoop.h"
 #include "update/UpdateChecker.h"
 
 #include <juce_events/juce_events.h>
 
 #include <memory>
-
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); // JUCE's Linux message loop
-}
 
 namespace solvane::tests
 {
@@ -26,18 +22,6 @@ public:
     void TearDown() override { juce::MessageManager::deleteInstance(); }
 };
 const bool kEnvironment = (::testing::AddGlobalTestEnvironment (new MessageEnvironment), true);
-
-void pumpUntil (const std::function<bool()>& done, int ms = 15000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
-    while (! done() && juce::Time::getMillisecondCounter() < end)
-    {
-        while (juce::dispatchNextMessageOnSystemQueue (true))
-        {
-        }
-        juce::Thread::sleep (5);
-    }
-}
 
 // A settings file in a fresh temporary folder.
 struct SettingsFile
