@@ -6,6 +6,8 @@
 
 #include <initializer_list>
 
+namespace solvane::tests
+{
 namespace
 {
 struct WindowManagerAtoms
@@ -26,3 +28,4 @@ struct WindowManagerAtoms
 
 [[maybe_unused]] const WindowManagerAtoms kAtoms;
 } // namespace
+} // namespace solvane::tests
