@@ -1,6 +1,7 @@
 // The live sky's frame time on whatever OpenGL the machine offers offscreen (llvmpipe where
 // there is no GPU): whole frames at 1360 x 765, scale 1, each finished before the next, with
-// and without a crossing craft. Prints the median and the quartiles in milliseconds.
+// and without a crossing craft. Prints the median, the quartiles and the best in milliseconds
+// (on a shared machine the best is the truest).
 #include "sky/EmbeddedArt.h"
 #include "sky/GlApi.h"
 #include "sky/Scene.h"
@@ -20,7 +21,7 @@ using Clock = std::chrono::steady_clock;
 
 struct Figures
 {
-    double q1, median, q3;
+    double best, q1, median, q3;
 };
 
 Figures measure (sky::SkyGl& renderer, sky::Scene scene, int w, int h, int frames)
@@ -42,7 +43,7 @@ Figures measure (sky::SkyGl& renderer, sky::Scene scene, int w, int h, int frame
         scene.craft = craft; // keep the pass where it is
     }
     std::sort (ms.begin(), ms.end());
-    return { ms[ms.size() / 4], ms[ms.size() / 2], ms[3 * ms.size() / 4] };
+    return { ms.front(), ms[ms.size() / 4], ms[ms.size() / 2], ms[3 * ms.size() / 4] };
 }
 } // namespace
 
@@ -67,15 +68,16 @@ int main()
 
     sky::Scene scene;
     scene.settle ({});
-    const auto plain = measure (renderer, scene, 1360, 765, 30);
-    std::printf ("sky frame 1360 x 765: median %.1f ms (quartiles %.1f .. %.1f)\n", plain.median, plain.q1, plain.q3);
+    const auto plain = measure (renderer, scene, 1360, 765, 60);
+    std::printf ("sky frame 1360 x 765: median %.1f ms (quartiles %.1f .. %.1f, best %.1f)\n", plain.median, plain.q1,
+                 plain.q3, plain.best);
 
     for (int craft : { 0, 4 })
     {
         egl::holdCraft (scene, craft, 0, true, false);
-        const auto f = measure (renderer, scene, 1360, 765, 20);
-        std::printf ("with %s crossing: median %.1f ms (quartiles %.1f .. %.1f)\n",
-                     sky::craftInfo[static_cast<std::size_t> (craft)].name, f.median, f.q1, f.q3);
+        const auto f = measure (renderer, scene, 1360, 765, 40);
+        std::printf ("with %s crossing: median %.1f ms (quartiles %.1f .. %.1f, best %.1f)\n",
+                     sky::craftInfo[static_cast<std::size_t> (craft)].name, f.median, f.q1, f.q3, f.best);
     }
     std::printf ("GPU time by the timer queries: %.1f ms\n", static_cast<double> (renderer.gpuMs()));
     renderer.destroy();
