@@ -1,9 +1,8 @@
 #pragma once
 // The sky behind the face, as the editor drives it: built and rebuilt, placed, fed the chain
 // parameters on every tick, asked whether it draws the ground and paces the tick, and asked
-// for its state by the Setup menu and the sky log. Until the sky exists the editor holds a
-// slot that does nothing: the canvas shows its painted ground and nothing else is needed,
-// so every plug-in format links and runs without it.
+// for its state by the Setup menu and the sky log. The slot of this build shows the picture
+// sky everywhere; the editor paints the ground under it.
 #include "engine/ChainParams.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -73,7 +72,7 @@ public:
     virtual juce::String note() const { return {}; }
     virtual Status status() const { return {}; }
 
-    // The slot of this build: no sky yet.
+    // The slot of this build: the picture sky.
     static std::unique_ptr<SkySlot> make (Context context);
 
 protected:

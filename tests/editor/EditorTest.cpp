@@ -1,8 +1,10 @@
 // The whole face on a real processor, without a window: layout, the tick, gestures and the
 // compare actions, the Setup menu and the keys.
 #include "EditorFixture.h"
+
 #include "appkit/AboutPanel.h"
 #include "appkit/LoadPanel.h"
+#include "sky/EmbeddedArt.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TestHome.h"
 
@@ -625,7 +627,9 @@ TEST_F (Face, SkyLogLineEveryThirtyTicks)
         if (asked)
         {
             ASSERT_EQ (lines.size(), 2) << lines.joinIntoString ("\n");
-            EXPECT_EQ (lines[0], "sky: frames 0, cpu 0.00 ms, scale 0.0, no sky; editor 1360x765, canvas 1360 wide, full screen 0");
+            // A hidden picture sky composes nothing; without the baked pictures there is none.
+            const auto sky = sky::bakedFile ("ground.jpg").empty() ? "cpu 0.00 ms, scale 0.0, no sky" : "cpu -1.00 ms, scale 0.0, PICTURES";
+            EXPECT_EQ (lines[0], juce::String ("sky: frames 0, ") + sky + "; editor 1360x765, canvas 1360 wide, full screen 0");
         }
         else
         {

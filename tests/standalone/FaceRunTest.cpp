@@ -6,6 +6,7 @@
 #include "ProgramRuns.h"
 
 #include "processor/SolvaneProcessor.h"
+#include "sky/EmbeddedArt.h"
 
 namespace solvane::tests
 {
@@ -102,6 +103,21 @@ std::unique_ptr<SolvaneProcessor> savedProcessor (const ScratchHome& home)
     return processor;
 }
 
+bool picturesBuiltIn() { return ! sky::bakedFile ("ground.jpg").empty(); }
+
+// The mean difference of two shots' pixels over an area, per colour channel.
+double difference (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    double sum = 0.0;
+    for (int y = area.getY(); y < area.getBottom(); y += 2)
+        for (int x = area.getX(); x < area.getRight(); x += 2)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            sum += std::abs (p.getRed() - q.getRed()) + std::abs (p.getGreen() - q.getGreen()) + std::abs (p.getBlue() - q.getBlue());
+        }
+    return sum / (3.0 * (area.getWidth() / 2) * (area.getHeight() / 2));
+}
+
 juce::MemoryBlock defaultState()
 {
     SolvaneProcessor processor;
@@ -166,10 +182,13 @@ TEST_F (FaceRuns, KnobRegisterAndUndoAtOneHundredPercent)
 
     const auto shot = screenshot (pid, "window-100");
     ASSERT_TRUE (shot.isValid());
-    // The ground behind the face, in the sky's empty area.
-    const auto ground = shot.getPixelAt (g.x + border + 680, g.y + top + 300);
-    EXPECT_NEAR (ground.getRed(), 0x10, 4);
-    EXPECT_NEAR (ground.getBlue(), 0x19, 4);
+    if (! picturesBuiltIn())
+    {
+        // The ground behind the face, in the sky's empty area.
+        const auto ground = shot.getPixelAt (g.x + border + 680, g.y + top + 300);
+        EXPECT_NEAR (ground.getRed(), 0x10, 4);
+        EXPECT_NEAR (ground.getBlue(), 0x19, 4);
+    }
 
     // Decay up by five wheel steps in register A; then register B, amount up by one (one
     // step of B's history), and undo.
@@ -194,6 +213,36 @@ TEST_F (FaceRuns, KnobRegisterAndUndoAtOneHundredPercent)
     history.switchTo (0);
     auto* decay = saved->apvts.getParameter ("decay");
     EXPECT_GT (decay->convertFrom0to1 (decay->getValue()), 4.05f) << "the wheel turned decay in register A";
+}
+
+// At 100 % with SOLVANE_SKY=pictures: the picture sky behind the controls, moving.
+TEST_F (FaceRuns, PictureSkyMovesAtOneHundredPercent)
+{
+    if (! picturesBuiltIn())
+        GTEST_SKIP() << "the baked pictures are not built in yet";
+    ScratchHome home;
+    writeStartSettings (home, defaultState());
+    ProgramRun run (home, true, ProgramRun::Options { {}, { "SOLVANE_SKY=pictures" }, "1920x1200x24" });
+    const auto pid = start (run);
+    ASSERT_GT (pid, 0);
+    Geometry g;
+    const auto window = mainWindow (pid, g);
+    ASSERT_FALSE (window.empty());
+    std::this_thread::sleep_for (3000ms); // the set is decoded and the first frames drawn
+    g = geometryOf (pid, window);
+    const int border = (g.width - 1360) / 2;
+    const int top = g.height - 765 - border;
+    const juce::Rectangle<int> sky (g.x + border + 20, g.y + top + 70, 1320, 480);
+
+    const auto first = screenshot (pid, "window-100-sky-1");
+    std::this_thread::sleep_for (2000ms);
+    const auto second = screenshot (pid, "window-100-sky-2");
+    ASSERT_TRUE (first.isValid() && second.isValid());
+    const auto ground = first.getPixelAt (sky.getCentreX(), sky.getCentreY());
+    EXPECT_FALSE (std::abs (ground.getRed() - 0x10) <= 4 && std::abs (ground.getBlue() - 0x19) <= 4)
+        << "the sky shows, not the ground";
+    EXPECT_GT (difference (first, second, sky), 0.05) << "the sky moves";
+    quit (run, pid);
 }
 
 // At 75 %, with the Setup menu opened by SOLVANE_OPEN 1.5 s after the face shows.

@@ -2,6 +2,7 @@
 // each with the PRO row closed and open. No display is needed; the settings go to a scratch
 // home folder, so the user's stored zoom is left alone.
 //   solvane_faceshots <out-dir>
+#include "editor/SkyPictures.h"
 #include "editor/SolvaneEditor.h"
 #include "tools/gallery/SavePng.h"
 
@@ -10,11 +11,21 @@
 
 namespace
 {
+// A few ticks; the picture sky (whose timer needs a window) is given its set and a second of
+// drift by hand.
 void settle (solvane::SolvaneEditor& editor)
 {
+    solvane::sky::SkyPictures* sky = nullptr;
+    for (auto* c : editor.getChildren())
+        if (auto* s = dynamic_cast<solvane::sky::SkyPictures*> (c))
+            sky = s;
+    if (sky != nullptr)
+        sky->waitForSet();
     for (int i = 0; i < 12; ++i)
     {
         editor.tick();
+        if (sky != nullptr)
+            sky->advance (0.1);
         juce::Thread::sleep (20);
     }
 }

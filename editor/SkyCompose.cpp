@@ -1,0 +1,245 @@
+// The picture sky's clouds: the variant and billow blends of each layer and the composition
+// of the three drifting layers into the small clouds image, in 8.8 fixed point.
+#include "editor/SkyPictures.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace solvane::sky
+{
+namespace
+{
+int rounded (double v) { return (int) std::lround (v); }
+
+// A weight pair's position: the lower index of the pair and the fraction toward the upper.
+struct Between
+{
+    int lo;
+    float c;
+};
+
+Between between (float s, const std::array<float, 3>& v)
+{
+    const bool low = s <= v[1];
+    const float a = low ? v[0] : v[1], b = low ? v[1] : v[2];
+    float c = (s - a) / (b - a);
+    if (! std::isfinite (c)) // equal values in the layout
+        c = 0.0f;
+    return { low ? 0 : 1, std::clamp (c, 0.0f, 1.0f) };
+}
+
+float smooth (float x) { return x * x * (3.0f - 2.0f * x); }
+
+// An 8-bit display value of a linear colour channel.
+int display (float x) { return std::clamp (rounded (std::pow (std::max (x, 0.0f), 0.45454544f) * 255.0), 0, 255); }
+} // namespace
+
+void SkyPictures::mixVariants (int index)
+{
+    const auto& layer = baked->layers[(size_t) index];
+    auto& l = live[(size_t) index];
+    const auto tone = between (scene.tone, baked->tones);
+    float w = 0.0f;
+    int amountLo = 0;
+    if (layer.amountCount > 1)
+    {
+        const auto amount = between (scene.amount, baked->amounts);
+        // The raw fraction, unclamped below, to give 0 for amounts under the pair.
+        const auto& a = baked->amounts;
+        const bool low = scene.amount <= a[1];
+        const float f = (scene.amount - (low ? a[0] : a[1])) / ((low ? a[1] : a[2]) - (low ? a[0] : a[1]));
+        const float h = std::isfinite (f) && f > 0.0f ? std::clamp (2.0f * (std::min (f, 1.0f) - 0.25f), 0.0f, 1.0f) : 0.0f;
+        w = smooth (h);
+        amountLo = amount.lo;
+    }
+    const int amountHi = layer.amountCount > 1 ? amountLo + 1 : 0;
+    const int weights[4] { rounded (256.0 * (1.0 - w) * (1.0 - tone.c)), rounded (256.0 * (1.0 - w) * tone.c),
+                           rounded (256.0 * w * (1.0 - tone.c)), rounded (256.0 * w * tone.c) };
+    for (int b = 0; b < 3; ++b)
+    {
+        const auto at = [&] (int a, int t) -> const Bytes&
+        { return layer.pictures[(size_t) ((a * 3 + t) * 3 + b)]; };
+        const Bytes* pictures[4] { &at (amountLo, tone.lo), &at (amountLo, tone.lo + 1), &at (amountHi, tone.lo),
+                                   &at (amountHi, tone.lo + 1) };
+        auto& out = l.mixed[(size_t) b];
+        const size_t n = pictures[0]->size();
+        out.resize (n);
+        for (size_t i = 0; i < n; ++i)
+        {
+            int sum = 0;
+            for (int k = 0; k < 4; ++k)
+                if (weights[k] != 0)
+                    sum += weights[k] * (*pictures[k])[i];
+            out[i] = (std::uint8_t) std::min (255, sum >> 8);
+        }
+    }
+    l.tone = scene.tone;
+    l.amount = scene.amount;
+    l.billow = -1.0f;
+}
+
+void SkyPictures::mixBillow (int index)
+{
+    auto& l = live[(size_t) index];
+    const double whole = std::floor (billow);
+    const int i = ((int) whole % 3 + 3) % 3, j = (i + 1) % 3;
+    const auto f = (float) (billow - whole);
+    const int w = rounded (256.0 * smooth (f));
+    const auto& a = l.mixed[(size_t) i];
+    const auto& b = l.mixed[(size_t) j];
+    l.current.resize (a.size());
+    for (size_t k = 0; k < a.size(); ++k)
+        l.current[k] = (std::uint8_t) ((w * b[k] + (256 - w) * a[k]) >> 8);
+    l.billow = (float) billow;
+}
+
+void SkyPictures::composeClouds()
+{
+    const int H = std::max (1, baked->cloudsHeight);
+    const int W = std::max (1, rounded ((double) getWidth() * H / std::max (1, getHeight())));
+    if (! clouds.isValid() || clouds.getWidth() != W || clouds.getHeight() != H)
+        clouds = juce::Image (juce::Image::ARGB, W, H, true);
+
+    ++composeCounter;
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto& layer = baked->layers[(size_t) i];
+        if (layer.width <= 0 || layer.pictures.empty())
+            continue;
+        auto& l = live[(size_t) i];
+        if (l.mixed[0].empty() || std::abs (scene.tone - l.tone) > 0.004f
+            || (layer.amountCount > 1 && std::abs (scene.amount - l.amount) > 0.004f))
+            mixVariants (i);
+        if (l.billow < 0.0f || (composeCounter % 3 == 0 && l.billow != (float) billow))
+            mixBillow (i);
+    }
+
+    const std::array<int, 3> tintA { display (scene.tintA.b), display (scene.tintA.g), display (scene.tintA.r) };
+    const std::array<int, 3> tintB { display (scene.tintB.b), display (scene.tintB.g), display (scene.tintB.r) };
+    const std::array<int, 3> dawn128 { rounded (128.0 * scene.dawn.b), rounded (128.0 * scene.dawn.g),
+                                       rounded (128.0 * scene.dawn.r) };
+    const int gA = rounded (256.0 * scene.levels[2]);
+    const int gB = rounded (256.0 * (0.7 * scene.levels[3] + 0.3) * scene.voiceBShown);
+    const float g = std::clamp (0.65f * scene.density + 0.35f, 0.2f, 1.15f);
+    const int L = rounded (256.0 * (0.4 * scene.light + 0.6));
+
+    sunProfile.resize ((size_t) W);
+    for (int x = 0; x < W; ++x)
+    {
+        const double u = (x + 0.5) / H - 0.3 * W / H;
+        sunProfile[(size_t) x] = rounded (256.0 * std::exp (-u * u / 0.0484));
+    }
+
+    juce::Image::BitmapData out (clouds, juce::Image::BitmapData::readWrite);
+    constexpr int kB = juce::PixelARGB::indexB, kG = juce::PixelARGB::indexG, kR = juce::PixelARGB::indexR,
+                  kA = juce::PixelARGB::indexA;
+    constexpr int kChannel[3] { kB, kG, kR }; // our buffers' byte order: blue, green, red
+    for (int y = 0; y < H; ++y)
+        std::fill_n (out.getLinePointer (y), (size_t) W * (size_t) out.pixelStride, (std::uint8_t) 0);
+
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto& layer = baked->layers[(size_t) i];
+        const auto& l = live[(size_t) i];
+        if (layer.width <= 0 || l.current.empty())
+            continue;
+        const float G = i == 0 ? (0.6f * scene.mix + 0.75f) * g / 0.96f : g;
+        const int Gi = rounded (256.0 * G);
+        const int Lg = (Gi * L) >> 8;
+        const double whole = std::floor (l.offset);
+        const int f = rounded (256.0 * (l.offset - whole));
+        const int lw = layer.width;
+        const int start = (((int) whole % lw) + lw) % lw;
+        const bool glowA = gA >= 3 && ! layer.glowA.empty();
+        const bool glowB = gB >= 3 && ! layer.glowB.empty();
+        const bool sun = ! layer.sun.empty();
+        // Rows above the image are left out (a layer's top may not be negative).
+        for (int y = std::max (0, layer.top); y < std::min (H, layer.bottom); ++y)
+        {
+            const size_t row = (size_t) (y - layer.top) * (size_t) lw * 4;
+            const auto* src = l.current.data() + row;
+            auto* dst = out.getLinePointer (y);
+            int left = start;
+            for (int x = 0; x < W; ++x, dst += out.pixelStride)
+            {
+                const int right = left + 1 == lw ? 0 : left + 1;
+                const auto* pl = src + (size_t) left * 4;
+                const auto* pr = src + (size_t) right * 4;
+                const size_t at = row + (size_t) left * 4;
+                left = right;
+                const int a16 = pl[3] * (256 - f) + pr[3] * f;
+                if (a16 < 256 && (pl[0] | pl[1] | pl[2] | pr[0] | pr[1] | pr[2]) == 0)
+                    continue;
+                int c[3];
+                for (int k = 0; k < 3; ++k)
+                    c[k] = (((pl[k] * (256 - f) + pr[k] * f) >> 8) * Lg) >> 8;
+                const int a = std::min (255, ((a16 >> 8) * Gi) >> 8);
+                if (glowA)
+                {
+                    const int kA16 = layer.glowA[at] * gA;
+                    for (int k = 0; k < 3; ++k)
+                        c[k] += (kA16 * tintA[(size_t) k]) >> 16;
+                }
+                if (glowB)
+                {
+                    const int kB16 = layer.glowB[at] * gB;
+                    for (int k = 0; k < 3; ++k)
+                        c[k] += (kB16 * tintB[(size_t) k]) >> 16;
+                }
+                const int p = sunProfile[(size_t) x];
+                if (sun && p >= 3)
+                    for (int k = 0; k < 3; ++k)
+                        c[k] += (((layer.sun[at + (size_t) k] * p) >> 8) * dawn128[(size_t) k]) >> 8;
+                for (int k = 0; k < 3; ++k)
+                {
+                    auto& d = dst[kChannel[k]];
+                    d = (std::uint8_t) std::min (255, (d * (255 - a) + 127) / 255 + c[k]);
+                }
+                dst[kA] = (std::uint8_t) std::min (255, (dst[kA] * (255 - a) + 127) / 255 + a);
+            }
+        }
+    }
+
+    if (scene.band > 0.002f)
+    {
+        const double A = 0.15 * H, r = 1.4 + 1.4 * scene.band;
+        const double cx = 0.63 * W, cy = 0.57 * H, reach = r * A;
+        const int y0 = std::max (0, (int) std::floor (cy - reach)), y1 = std::min (H - 1, (int) std::ceil (cy + reach));
+        const int x0 = std::max (0, (int) std::floor (cx - reach)), x1 = std::min (W - 1, (int) std::ceil (cx + reach));
+        for (int y = y0; y <= y1; ++y)
+        {
+            auto* line = out.getLinePointer (y);
+            for (int x = x0; x <= x1; ++x)
+            {
+                const double d = std::hypot (x + 0.5 - cx, y + 0.5 - cy) / A;
+                const auto F = (float) std::clamp ((d - 0.5 * r) / (0.5 * r), 0.0, 1.0);
+                const int factor = rounded (256.0 * (1.0 - (1.0 - smooth (F)) * scene.band));
+                auto* p = line + x * out.pixelStride;
+                for (int k = 0; k < 4; ++k)
+                    p[k] = (std::uint8_t) ((p[k] * factor) >> 8);
+            }
+        }
+    }
+
+    if (scene.flash > 0.004f)
+    {
+        const std::array<int, 3> tint { display (scene.flashTint.b), display (scene.flashTint.g),
+                                        display (scene.flashTint.r) };
+        const double cx = W * scene.flashAt[0], cy = (1.0 - scene.flashAt[1]) * H, C = 0.24 * H, reach = 2.5 * C;
+        const int y0 = std::max (0, (int) std::floor (cy - reach)), y1 = std::min (H - 1, (int) std::ceil (cy + reach));
+        const int x0 = std::max (0, (int) std::floor (cx - reach)), x1 = std::min (W - 1, (int) std::ceil (cx + reach));
+        for (int y = y0; y <= y1; ++y)
+        {
+            auto* line = out.getLinePointer (y);
+            for (int x = x0; x <= x1; ++x)
+            {
+                auto* p = line + x * out.pixelStride;
+                const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+                const double J = p[kA] * std::exp (-(dx * dx + dy * dy) / (C * C)) * scene.flash * 1.6 / 255.0;
+                for (int k = 0; k < 3; ++k)
+                    p[kChannel[k]] = (std::uint8_t) std::min (255, p[kChannel[k]] + rounded (J * tint[(size_t) k]));
+            }
+        }
+    }
+}
+} // namespace solvane::sky

@@ -1,0 +1,206 @@
+// The picture sky's component: its timer, the scene and drift it steps, the backdrop and the
+// painting of backdrop, craft and clouds.
+#include "editor/SkyPictures.h"
+
+#include "sky/CraftDebug.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace solvane::sky
+{
+namespace
+{
+constexpr juce::uint32 kNight = 0xFF0B0D22;
+constexpr std::array<double, 3> kDriftRates { { 0.018, 0.0102, 0.01848 } }; // veils, towers, bank
+
+double nowSeconds() { return juce::Time::getMillisecondCounterHiRes() * 0.001; }
+} // namespace
+
+SkyPictures::SkyPictures (std::shared_ptr<Load> set)
+    : load (std::move (set))
+{
+    scene.settle (climate);
+    setOpaque (false); // until the set is decoded the editor's ground shows through
+    setInterceptsMouseClicks (false, false);
+    scene.craft.reset ((std::uint32_t) juce::Random::getSystemRandom().nextInt());
+    scene.craft.setDebug (craftDebugCode (std::getenv ("SOLVANE_CRAFT_DEBUG")));
+    adopt();
+    retime();
+}
+
+SkyPictures::~SkyPictures()
+{
+    stopTimer();
+    clouds = {};
+    backdrop = {};
+    weather = nullptr;
+}
+
+// Takes the decoded set when it has arrived: the craft it has pictures of, and the settled
+// scene. Returns whether the set is held.
+bool SkyPictures::adopt()
+{
+    if (baked != nullptr)
+        return true;
+    baked = load->set();
+    if (baked == nullptr)
+        return false;
+    scene.craft.available = baked->available;
+    scene.settle (climate);
+    setOpaque (baked->ok);
+    repaint();
+    return true;
+}
+
+void SkyPictures::retime()
+{
+    const bool shown = isShowing() && getWidth() > 0 && getHeight() > 0;
+    const int ms = 1000 / (shown ? rate : 4);
+    if (! isTimerRunning() || getTimerInterval() != ms)
+        startTimer (ms);
+}
+
+void SkyPictures::timerCallback()
+{
+    retime();
+    if (! adopt() || ! isShowing() || getWidth() == 0 || getHeight() == 0 || ! baked->ok)
+        return;
+    const double now = nowSeconds();
+    double dt = 0.0;
+    if (lastTime > 0.0)
+        dt = std::clamp (now - lastTime, 0.0, 0.1);
+    else
+        scene.settle (climate);
+    lastTime = now;
+    advance (dt);
+}
+
+void SkyPictures::advance (double dt)
+{
+    if (! adopt() || ! baked->ok)
+        return;
+    const Weather w = weather ? weather() : Weather {};
+    scene.step (climate, w, (float) dt);
+
+    const double m = dt * scene.motion;
+    const double H = baked->cloudsHeight;
+    for (size_t i = 0; i < 3; ++i)
+    {
+        const int width = baked->layers[i].width;
+        const double wrap = width < 2 ? 1.0 : (double) width;
+        auto& offset = live[i].offset;
+        offset = std::fmod (offset + kDriftRates[i] * H * m, wrap);
+        if (offset < 0.0)
+            offset += wrap;
+    }
+    billow = std::fmod (billow + (0.12 * std::clamp ((double) climate.mod, 0.0, 2.0) + 0.03) / 1.2 * m, 3.0);
+    if (! std::isfinite (billow) || billow < 0.0)
+        billow = 0.0;
+
+    const double t0 = juce::Time::getMillisecondCounterHiRes();
+    composeClouds();
+    composeTotal += juce::Time::getMillisecondCounterHiRes() - t0;
+    if (++composeCount == 30)
+    {
+        composeMean = (float) (composeTotal / 30.0);
+        composeTotal = 0.0;
+        composeCount = 0;
+    }
+    ++frameCount;
+    repaint();
+}
+
+void SkyPictures::resized()
+{
+    backdrop = {};
+    retime();
+}
+
+void SkyPictures::composeBackdrop (int w, int h)
+{
+    backdrop = juce::Image (juce::Image::RGB, w, h, false);
+    juce::Graphics g (backdrop);
+    g.fillAll (juce::Colour (kNight));
+    g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+    const float s = (float) h / (float) std::max (1, baked->ground.getHeight());
+    g.drawImageTransformed (baked->ground, juce::AffineTransform::scale (s));
+
+    // The dawn was painted in the octave's colour (255, 138, 61); each channel is scaled to
+    // the scene's dawn. Its pixels carry no alpha, so drawing it adds its light.
+    const auto dawn = scene.dawn;
+    juce::Image light (juce::Image::ARGB, baked->dawnWidth, baked->dawnHeight, false);
+    {
+        juce::Image::BitmapData data (light, juce::Image::BitmapData::writeOnly);
+        const float scale[3] { dawn.b / 0.23921569f, dawn.g / 0.5411765f, dawn.r };
+        const int index[3] { juce::PixelARGB::indexB, juce::PixelARGB::indexG, juce::PixelARGB::indexR };
+        for (int y = 0; y < baked->dawnHeight; ++y)
+        {
+            auto* row = data.getLinePointer (y);
+            for (int x = 0; x < baked->dawnWidth; ++x)
+            {
+                const auto* p = baked->dawnLight.data() + ((size_t) y * (size_t) baked->dawnWidth + (size_t) x) * 4;
+                auto* d = row + x * data.pixelStride;
+                for (int k = 0; k < 3; ++k)
+                    d[index[k]] = (std::uint8_t) std::clamp ((int) std::lround (p[k] * scale[k]), 0, 255);
+                d[juce::PixelARGB::indexA] = 0;
+            }
+        }
+    }
+    g.drawImage (light, backdrop.getBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+    backdropDawn = { dawn.r, dawn.g, dawn.b };
+
+    g.drawImageTransformed (baked->planet, juce::AffineTransform::translation (-baked->planetCentre[0], -baked->planetCentre[1])
+                                               .scaled (s)
+                                               .translated (0.63f * (float) w, 0.57f * (float) h));
+}
+
+void SkyPictures::paint (juce::Graphics& g)
+{
+    if (baked == nullptr)
+        return; // still decoding: the editor's ground shows
+    if (! baked->ok)
+    {
+        g.fillAll (juce::Colour (kNight));
+        return;
+    }
+    const float physical = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const int pw = std::max (1, juce::roundToInt (getWidth() * physical));
+    const int ph = std::max (1, juce::roundToInt (getHeight() * physical));
+    const auto target = Palette::colour (Palette::known (climate.interval) ? climate.interval : 12);
+    const auto& d = scene.dawn;
+    const float moved = std::abs (d.r - backdropDawn[0]) + std::abs (d.g - backdropDawn[1]) + std::abs (d.b - backdropDawn[2]);
+    const float off = std::abs (d.r - target.r) + std::abs (d.g - target.g) + std::abs (d.b - target.b);
+    if (! backdrop.isValid() || backdrop.getWidth() != pw || backdrop.getHeight() != ph
+        || (moved > 0.004f && (frameCount % 4 == 0 || off <= 0.004f)))
+        composeBackdrop (pw, ph);
+
+    const auto bounds = getLocalBounds().toFloat();
+    g.drawImage (backdrop, bounds, juce::RectanglePlacement::stretchToFit);
+
+    const auto pose = scene.craft.pose();
+    if (pose.flying && pose.fade > 0.0f)
+    {
+        auto it = baked->sprites.find (Baked::spriteKey (pose.craft, pose.variant, pose.rightward, pose.far));
+        if (it == baked->sprites.end())
+            it = baked->sprites.find (Baked::spriteKey (pose.craft, pose.variant, pose.rightward, ! pose.far));
+        if (it != baked->sprites.end())
+        {
+            const auto& sprite = it->second;
+            const float w = bounds.getWidth(), h = bounds.getHeight();
+            g.setOpacity (std::min (1.0f, pose.fade));
+            g.drawImageTransformed (sprite.image, juce::AffineTransform::translation (-sprite.anchorX, -sprite.anchorY)
+                                                      .rotated (-(pose.angle - sprite.angle))
+                                                      .scaled (pose.size * w / sprite.reach)
+                                                      .translated (w * pose.x, (1.0f - pose.y) * h));
+            g.setOpacity (1.0f);
+        }
+    }
+
+    if (clouds.isValid())
+    {
+        g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
+        g.drawImage (clouds, bounds, juce::RectanglePlacement::stretchToFit);
+    }
+}
+} // namespace solvane::sky

@@ -1,0 +1,174 @@
+#pragma once
+// The sky without OpenGL: the same scene as the live sky, drawn from pictures rendered ahead of
+// time. On its own timer it steps its scene, drifts three cloud layers, blends the baked
+// variants of each layer for the current tone, amount and billowing, lights them with the
+// voices' colours and the sun, and composes them into one small clouds image; its paint draws
+// the backdrop (ground, tinted dawn, planet), the crossing craft as sprites and the clouds.
+//
+// The decoded set is shared by every picture sky of the process and is decoded on a worker
+// thread, so the face opens at once; until the set is there the picture sky is transparent and
+// the editor's ground shows.
+#include "sky/Scene.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace solvane::sky
+{
+class SkyPictures : public juce::Component, private juce::Timer
+{
+public:
+    using Bytes = std::vector<std::uint8_t>;
+    // A file of the baked set by its file name; empty when there is none.
+    using FileSource = std::function<Bytes (std::string_view)>;
+
+    class Load;
+
+    // The decoded picture set; never changed once built.
+    struct Baked
+    {
+        struct Layer
+        {
+            int top = 0, bottom = 0; // rows of the clouds image the layer covers
+            int width = 0;           // the layer picture's width
+            int amountCount = 1;     // 3 for the towers
+            // 4 bytes a pixel (blue, green, red, alpha), by amount, then tone, then billow.
+            std::vector<Bytes> pictures;
+            Bytes glowA, glowB, sun; // 4 bytes a pixel; empty when absent
+        };
+
+        struct Sprite
+        {
+            juce::Image image;
+            float anchorX = 0.0f, anchorY = 0.0f; // the point placed at the craft's position
+            float reach = 1.0f;                   // the picture's size that matches the craft's size
+            float angle = 0.0f;                   // the picture's own turn, radians
+        };
+
+        bool ok = false; // every required picture was read
+        juce::Image ground, planet, dawnPicture;
+        Bytes dawnLight; // the dawn as (blue, green, red, 0) pixels
+        int dawnWidth = 0, dawnHeight = 0;
+        std::array<float, 2> planetCentre {};
+        int cloudsHeight = 300;
+        std::array<float, 3> tones { { 0.0f, 0.687f, 1.0f } };
+        std::array<float, 3> amounts { { 0.15f, 0.6f, 1.0f } };
+        std::array<Layer, 3> layers; // veils, towers, bank
+        std::map<int, Sprite> sprites;
+        std::array<bool, kCraftCount> available {};
+
+        // craft x 8 + variant x 4 + side x 2 + far (side 1: flying rightward).
+        static int spriteKey (int craft, int variant, bool rightward, bool far)
+        {
+            return craft * 8 + variant * 4 + (rightward ? 2 : 0) + (far ? 1 : 0);
+        }
+
+        // Reads "layout.txt" and the pictures it names; stops early when `cancel` is set.
+        static std::shared_ptr<const Baked> build (const FileSource& files, const std::atomic<bool>* cancel = nullptr);
+        // The process's set from the embedded files, being decoded or decoded (see Load).
+        static std::shared_ptr<Load> shared();
+    };
+
+    // A set on its way: decoded on a worker thread of its own, shared by the picture skies that
+    // hold it; the last one to let go stops and joins the worker.
+    class Load
+    {
+    public:
+        explicit Load (FileSource files);
+        // A set that is already decoded.
+        explicit Load (std::shared_ptr<const Baked> set);
+        ~Load();
+
+        bool done() const { return finished.load (std::memory_order_acquire); }
+        // The decoded set once done, else null.
+        std::shared_ptr<const Baked> set() const { return done() ? result : nullptr; }
+        // Waits for the worker (for tools and tests that need the set now).
+        std::shared_ptr<const Baked> wait();
+
+    private:
+        std::shared_ptr<const Baked> result;
+        std::atomic<bool> finished { false }, cancel { false };
+        std::thread worker;
+    };
+
+    // One drifting layer's blends.
+    struct Live
+    {
+        std::array<Bytes, 3> mixed; // the layer's picture per billow variant at `tone` and `amount`
+        Bytes current;              // the blend of two billow variants that is drawn
+        float tone = 0.0f, amount = 0.0f;
+        float billow = -1.0f; // the phase `current` was made for; -1 forces a new blend
+        double offset = 0.0;  // the drift, in pixels of the layer picture
+    };
+
+    explicit SkyPictures (std::shared_ptr<Load> set = Baked::shared());
+    ~SkyPictures() override;
+
+    // Whether the set is decoded and complete; `failed` once it is decoded and not.
+    bool ready() const { return baked != nullptr && baked->ok; }
+    bool failed() const { return load->done() && ! ready(); }
+
+    // Written by the editor on the message thread.
+    Climate climate;
+    std::function<Weather()> weather; // empty means silence
+
+    int frames() const { return frameCount; }
+    // The mean time of a clouds composition over the last 30 ticks; -1 until then.
+    float composeMs() const { return composeMean; }
+    const Scene& sceneNow() const { return scene; }
+    const juce::Image& cloudsImage() const { return clouds; }
+    int timerMs() const { return getTimerInterval(); }
+
+    // Blocks until the set is decoded and takes it (for tools and tests that paint at once).
+    void waitForSet()
+    {
+        load->wait();
+        adopt();
+    }
+    // One tick's work without the timer's checks: steps the scene by dt, drifts and composes.
+    void advance (double dt);
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void visibilityChanged() override { retime(); }
+    void parentHierarchyChanged() override { retime(); }
+
+    // The blends and the composition (public for the tests' tables).
+    void mixVariants (int layer);
+    void mixBillow (int layer);
+    void composeClouds();
+
+private:
+    void timerCallback() override;
+    void retime();
+    bool adopt();
+    void composeBackdrop (int w, int h);
+
+    std::shared_ptr<Load> load;
+    std::shared_ptr<const Baked> baked;
+    Scene scene;
+    int rate = 30;
+    int frameCount = 0;
+    float composeMean = -1.0f;
+    double lastTime = 0.0;
+    double composeTotal = 0.0;
+    int composeCount = 0;
+    std::array<Live, 3> live;
+    double billow = 0.0;
+    int composeCounter = 0;
+    juce::Image clouds, backdrop;
+    std::array<float, 3> backdropDawn { { -1.0f, -1.0f, -1.0f } };
+    std::vector<int> sunProfile;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SkyPictures)
+};
+} // namespace solvane::sky
