@@ -64,14 +64,11 @@ void SkyPictures::mixVariants (int index)
         auto& out = l.mixed[(size_t) b];
         const size_t n = pictures[0]->size();
         out.resize (n);
+        const std::uint8_t* p[4] { pictures[0]->data(), pictures[1]->data(), pictures[2]->data(), pictures[3]->data() };
+        const int w0 = weights[0], w1 = weights[1], w2 = weights[2], w3 = weights[3];
+        std::uint8_t* o = out.data();
         for (size_t i = 0; i < n; ++i)
-        {
-            int sum = 0;
-            for (int k = 0; k < 4; ++k)
-                if (weights[k] != 0)
-                    sum += weights[k] * (*pictures[k])[i];
-            out[i] = (std::uint8_t) std::min (255, sum >> 8);
-        }
+            o[i] = (std::uint8_t) std::min (255, (w0 * p[0][i] + w1 * p[1][i] + w2 * p[2][i] + w3 * p[3][i]) >> 8);
     }
     l.tone = scene.tone;
     l.amount = scene.amount;
@@ -85,11 +82,14 @@ void SkyPictures::mixBillow (int index)
     const int i = ((int) whole % 3 + 3) % 3, j = (i + 1) % 3;
     const auto f = (float) (billow - whole);
     const int w = rounded (256.0 * smooth (f));
-    const auto& a = l.mixed[(size_t) i];
-    const auto& b = l.mixed[(size_t) j];
-    l.current.resize (a.size());
-    for (size_t k = 0; k < a.size(); ++k)
-        l.current[k] = (std::uint8_t) ((w * b[k] + (256 - w) * a[k]) >> 8);
+    const auto& from = l.mixed[(size_t) i];
+    l.current.resize (from.size());
+    const std::uint8_t* a = from.data();
+    const std::uint8_t* b = l.mixed[(size_t) j].data();
+    std::uint8_t* o = l.current.data();
+    const size_t n = from.size();
+    for (size_t k = 0; k < n; ++k)
+        o[k] = (std::uint8_t) ((w * b[k] + (256 - w) * a[k]) >> 8);
     l.billow = (float) billow;
 }
 
@@ -150,9 +150,11 @@ void SkyPictures::composeClouds()
         const int f = rounded (256.0 * (l.offset - whole));
         const int lw = layer.width;
         const int start = (((int) whole % lw) + lw) % lw;
-        const bool glowA = gA >= 3 && ! layer.glowA.empty();
-        const bool glowB = gB >= 3 && ! layer.glowB.empty();
-        const bool sun = ! layer.sun.empty();
+        const std::uint8_t* glowA = gA >= 3 && ! layer.glowA.empty() ? layer.glowA.data() : nullptr;
+        const std::uint8_t* glowB = gB >= 3 && ! layer.glowB.empty() ? layer.glowB.data() : nullptr;
+        const std::uint8_t* sun = layer.sun.empty() ? nullptr : layer.sun.data();
+        const int* profile = sunProfile.data();
+        const int stride = out.pixelStride;
         // Rows above the image are left out (a layer's top may not be negative).
         for (int y = std::max (0, layer.top); y < std::min (H, layer.bottom); ++y)
         {
@@ -160,7 +162,7 @@ void SkyPictures::composeClouds()
             const auto* src = l.current.data() + row;
             auto* dst = out.getLinePointer (y);
             int left = start;
-            for (int x = 0; x < W; ++x, dst += out.pixelStride)
+            for (int x = 0; x < W; ++x, dst += stride)
             {
                 const int right = left + 1 == lw ? 0 : left + 1;
                 const auto* pl = src + (size_t) left * 4;
@@ -176,20 +178,20 @@ void SkyPictures::composeClouds()
                 const int a = std::min (255, ((a16 >> 8) * Gi) >> 8);
                 if (glowA)
                 {
-                    const int kA16 = layer.glowA[at] * gA;
+                    const int kA16 = glowA[at] * gA;
                     for (int k = 0; k < 3; ++k)
                         c[k] += (kA16 * tintA[(size_t) k]) >> 16;
                 }
                 if (glowB)
                 {
-                    const int kB16 = layer.glowB[at] * gB;
+                    const int kB16 = glowB[at] * gB;
                     for (int k = 0; k < 3; ++k)
                         c[k] += (kB16 * tintB[(size_t) k]) >> 16;
                 }
-                const int p = sunProfile[(size_t) x];
-                if (sun && p >= 3)
+                const int p = profile[x];
+                if (sun != nullptr && p >= 3)
                     for (int k = 0; k < 3; ++k)
-                        c[k] += (((layer.sun[at + (size_t) k] * p) >> 8) * dawn128[(size_t) k]) >> 8;
+                        c[k] += (((sun[at + (size_t) k] * p) >> 8) * dawn128[(size_t) k]) >> 8;
                 for (int k = 0; k < 3; ++k)
                 {
                     auto& d = dst[kChannel[k]];
@@ -239,6 +241,67 @@ void SkyPictures::composeClouds()
                 for (int k = 0; k < 3; ++k)
                     p[kChannel[k]] = (std::uint8_t) std::min (255, p[kChannel[k]] + rounded (J * tint[(size_t) k]));
             }
+        }
+    }
+}
+
+// The clouds stretched over the frame with bilinear weights (8.8 fixed point), composited
+// over it (premultiplied); clear pixels are skipped.
+void SkyPictures::stretchClouds()
+{
+    const int W = clouds.getWidth(), H = clouds.getHeight();
+    const int pw = frame.getWidth(), ph = frame.getHeight();
+    const auto tap = [] (int i, int n, int of, int& from, int& weight)
+    {
+        const double s = (i + 0.5) * n / of - 0.5;
+        const double whole = std::floor (s);
+        from = (int) whole;
+        weight = (int) ((s - whole) * 256.0);
+        if (from < 0)
+            from = weight = 0;
+        if (from >= n - 1)
+        {
+            from = n - 1;
+            weight = 0;
+        }
+    };
+    stretchFrom.resize ((size_t) pw);
+    stretchWeight.resize ((size_t) pw);
+    for (int x = 0; x < pw; ++x)
+        tap (x, W, pw, stretchFrom[(size_t) x], stretchWeight[(size_t) x]);
+    stretchRow.resize ((size_t) W * 4 + 4);
+
+    const juce::Image::BitmapData src (clouds, juce::Image::BitmapData::readOnly);
+    juce::Image::BitmapData dst (frame, juce::Image::BitmapData::readWrite);
+    constexpr int kA = juce::PixelARGB::indexA;
+    constexpr int kFrom[3] { juce::PixelARGB::indexB, juce::PixelARGB::indexG, juce::PixelARGB::indexR };
+    constexpr int kTo[3] { juce::PixelRGB::indexB, juce::PixelRGB::indexG, juce::PixelRGB::indexR };
+    const int* from = stretchFrom.data();
+    const int* weight = stretchWeight.data();
+    std::uint16_t* row = stretchRow.data();
+    const int n = W * 4, step = dst.pixelStride;
+    for (int y = 0; y < ph; ++y)
+    {
+        int y0 = 0, fy = 0;
+        tap (y, H, ph, y0, fy);
+        const std::uint8_t* r0 = src.getLinePointer (y0);
+        const std::uint8_t* r1 = src.getLinePointer (std::min (y0 + 1, H - 1));
+        for (int j = 0; j < n; ++j)
+            row[j] = (std::uint16_t) ((r0[j] * (256 - fy) + r1[j] * fy) >> 8);
+        std::uint8_t* d = dst.getLinePointer (y);
+        for (int x = 0; x < pw; ++x, d += step)
+        {
+            const std::uint16_t* a = row + from[x] * 4;
+            const std::uint16_t* b = a + 4;
+            const int f = weight[x], g = 256 - f;
+            const int alpha = (a[kA] * g + b[kA] * f) >> 8;
+            int c[3];
+            for (int k = 0; k < 3; ++k)
+                c[k] = (a[kFrom[k]] * g + b[kFrom[k]] * f) >> 8;
+            if ((alpha | c[0] | c[1] | c[2]) == 0)
+                continue;
+            for (int k = 0; k < 3; ++k)
+                d[kTo[k]] = (std::uint8_t) std::min (255, c[k] + ((d[kTo[k]] * (256 - alpha)) >> 8));
         }
     }
 }

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace solvane::sky
 {
@@ -149,6 +150,7 @@ void SkyPictures::composeBackdrop (int w, int h)
     }
     g.drawImage (light, backdrop.getBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
     backdropDawn = { dawn.r, dawn.g, dawn.b };
+    frameOf = -1;
 
     g.drawImageTransformed (baked->planet, juce::AffineTransform::translation (-baked->planetCentre[0], -baked->planetCentre[1])
                                                .scaled (s)
@@ -175,32 +177,49 @@ void SkyPictures::paint (juce::Graphics& g)
         || (moved > 0.004f && (frameCount % 4 == 0 || off <= 0.004f)))
         composeBackdrop (pw, ph);
 
-    const auto bounds = getLocalBounds().toFloat();
-    g.drawImage (backdrop, bounds, juce::RectanglePlacement::stretchToFit);
-
-    const auto pose = scene.craft.pose();
-    if (pose.flying && pose.fade > 0.0f)
+    if (! frame.isValid() || frame.getWidth() != pw || frame.getHeight() != ph || frameOf != frameCount)
     {
-        auto it = baked->sprites.find (Baked::spriteKey (pose.craft, pose.variant, pose.rightward, pose.far));
-        if (it == baked->sprites.end())
-            it = baked->sprites.find (Baked::spriteKey (pose.craft, pose.variant, pose.rightward, ! pose.far));
-        if (it != baked->sprites.end())
-        {
-            const auto& sprite = it->second;
-            const float w = bounds.getWidth(), h = bounds.getHeight();
-            g.setOpacity (std::min (1.0f, pose.fade));
-            g.drawImageTransformed (sprite.image, juce::AffineTransform::translation (-sprite.anchorX, -sprite.anchorY)
-                                                      .rotated (-(pose.angle - sprite.angle))
-                                                      .scaled (pose.size * w / sprite.reach)
-                                                      .translated (w * pose.x, (1.0f - pose.y) * h));
-            g.setOpacity (1.0f);
-        }
+        if (! frame.isValid() || frame.getWidth() != pw || frame.getHeight() != ph)
+            frame = juce::Image (juce::Image::RGB, pw, ph, false);
+        composeFrame();
+        frameOf = frameCount;
     }
+    g.drawImage (frame, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+}
 
+void SkyPictures::composeFrame()
+{
+    {
+        const juce::Image::BitmapData from (backdrop, juce::Image::BitmapData::readOnly);
+        juce::Image::BitmapData to (frame, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < frame.getHeight(); ++y)
+            std::memcpy (to.getLinePointer (y), from.getLinePointer (y), (size_t) frame.getWidth() * (size_t) to.pixelStride);
+    }
+    {
+        juce::Graphics g (frame);
+        drawCraft (g, (float) frame.getWidth(), (float) frame.getHeight());
+    }
     if (clouds.isValid())
-    {
-        g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
-        g.drawImage (clouds, bounds, juce::RectanglePlacement::stretchToFit);
-    }
+        stretchClouds();
+}
+
+// The crossing craft as its baked sprite, in a view of w x h pixels.
+void SkyPictures::drawCraft (juce::Graphics& g, float w, float h) const
+{
+    const auto pose = scene.craft.pose();
+    if (! pose.flying || pose.fade <= 0.0f)
+        return;
+    auto it = baked->sprites.find (Baked::spriteKey (pose.craft, pose.variant, pose.rightward, pose.far));
+    if (it == baked->sprites.end())
+        it = baked->sprites.find (Baked::spriteKey (pose.craft, pose.variant, pose.rightward, ! pose.far));
+    if (it == baked->sprites.end())
+        return;
+    const auto& sprite = it->second;
+    g.setOpacity (std::min (1.0f, pose.fade));
+    g.drawImageTransformed (sprite.image, juce::AffineTransform::translation (-sprite.anchorX, -sprite.anchorY)
+                                              .rotated (-(pose.angle - sprite.angle))
+                                              .scaled (pose.size * w / sprite.reach)
+                                              .translated (w * pose.x, (1.0f - pose.y) * h));
+    g.setOpacity (1.0f);
 }
 } // namespace solvane::sky

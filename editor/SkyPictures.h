@@ -152,6 +152,10 @@ private:
     void retime();
     bool adopt();
     void composeBackdrop (int w, int h);
+    void drawCraft (juce::Graphics& g, float w, float h) const;
+    // The picture at the target's pixels: backdrop, craft and the clouds stretched over them.
+    void composeFrame();
+    void stretchClouds();
 
     std::shared_ptr<Load> load;
     std::shared_ptr<const Baked> baked;
@@ -165,9 +169,12 @@ private:
     std::array<Live, 3> live;
     double billow = 0.0;
     int composeCounter = 0;
-    juce::Image clouds, backdrop;
+    juce::Image clouds, backdrop, frame;
+    int frameOf = -1; // the composition `frame` shows
     std::array<float, 3> backdropDawn { { -1.0f, -1.0f, -1.0f } };
     std::vector<int> sunProfile;
+    std::vector<int> stretchFrom, stretchWeight; // per target column: source column, weight of the next
+    std::vector<std::uint16_t> stretchRow;       // one row of the clouds, blended between two rows
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SkyPictures)
 };
