@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace solvane::sky
 {
@@ -32,6 +33,73 @@ float smooth (float x) { return x * x * (3.0f - 2.0f * x); }
 
 // An 8-bit display value of a linear colour channel.
 int display (float x) { return std::clamp (rounded (std::pow (std::max (x, 0.0f), 0.45454544f) * 255.0), 0, 255); }
+
+// One layer's part of a composition: its blended picture drifted by `start` + f / 256 columns,
+// lit by the glows and the sun, composited over the rows it covers.
+struct LayerPass
+{
+    const std::uint8_t* src = nullptr;
+    const std::uint8_t *glowA = nullptr, *glowB = nullptr, *sun = nullptr;
+    const int* profile = nullptr;
+    int width = 0, start = 0, f = 0, Gi = 0, Lg = 0, gA = 0, gB = 0;
+    std::array<int, 3> tintA {}, tintB {}, dawn128 {};
+};
+
+template<bool kGlowA, bool kGlowB, bool kSun>
+void composeLayer (const LayerPass& p, juce::Image::BitmapData& out, int W, int y0, int y1, int top)
+{
+    constexpr int kA = juce::PixelARGB::indexA;
+    constexpr int kChannel[3] { juce::PixelARGB::indexB, juce::PixelARGB::indexG, juce::PixelARGB::indexR };
+    const int lw = p.width, f = p.f, g = 256 - f, Gi = p.Gi, Lg = p.Lg, stride = out.pixelStride;
+    for (int y = y0; y < y1; ++y)
+    {
+        const size_t row = (size_t) (y - top) * (size_t) lw * 4;
+        const std::uint8_t* src = p.src + row;
+        std::uint8_t* dst = out.getLinePointer (y);
+        int left = p.start;
+        for (int x = 0; x < W; ++x, dst += stride)
+        {
+            const int right = left + 1 == lw ? 0 : left + 1;
+            const std::uint8_t* pl = src + left * 4;
+            const std::uint8_t* pr = src + right * 4;
+            const size_t at = row + (size_t) left * 4;
+            left = right;
+            const int a16 = pl[3] * g + pr[3] * f;
+            if (a16 < 256 && (pl[0] | pl[1] | pl[2] | pr[0] | pr[1] | pr[2]) == 0)
+                continue;
+            int c[3];
+            for (int k = 0; k < 3; ++k)
+                c[k] = (((pl[k] * g + pr[k] * f) >> 8) * Lg) >> 8;
+            const int a = std::min (255, ((a16 >> 8) * Gi) >> 8);
+            if constexpr (kGlowA)
+            {
+                const int k16 = p.glowA[at] * p.gA;
+                for (int k = 0; k < 3; ++k)
+                    c[k] += (k16 * p.tintA[(size_t) k]) >> 16;
+            }
+            if constexpr (kGlowB)
+            {
+                const int k16 = p.glowB[at] * p.gB;
+                for (int k = 0; k < 3; ++k)
+                    c[k] += (k16 * p.tintB[(size_t) k]) >> 16;
+            }
+            if constexpr (kSun)
+            {
+                const int s = p.profile[x];
+                if (s >= 3)
+                    for (int k = 0; k < 3; ++k)
+                        c[k] += (((p.sun[at + (size_t) k] * s) >> 8) * p.dawn128[(size_t) k]) >> 8;
+            }
+            const int keep = 255 - a;
+            for (int k = 0; k < 3; ++k)
+            {
+                auto& d = dst[kChannel[k]];
+                d = (std::uint8_t) std::min (255, (d * keep + 127) / 255 + c[k]);
+            }
+            dst[kA] = (std::uint8_t) std::min (255, (dst[kA] * keep + 127) / 255 + a);
+        }
+    }
+}
 } // namespace
 
 void SkyPictures::mixVariants (int index)
@@ -150,56 +218,30 @@ void SkyPictures::composeClouds()
         const int f = rounded (256.0 * (l.offset - whole));
         const int lw = layer.width;
         const int start = (((int) whole % lw) + lw) % lw;
-        const std::uint8_t* glowA = gA >= 3 && ! layer.glowA.empty() ? layer.glowA.data() : nullptr;
-        const std::uint8_t* glowB = gB >= 3 && ! layer.glowB.empty() ? layer.glowB.data() : nullptr;
-        const std::uint8_t* sun = layer.sun.empty() ? nullptr : layer.sun.data();
-        const int* profile = sunProfile.data();
-        const int stride = out.pixelStride;
+        LayerPass pass;
+        pass.src = l.current.data();
+        pass.glowA = gA >= 3 && ! layer.glowA.empty() ? layer.glowA.data() : nullptr;
+        pass.glowB = gB >= 3 && ! layer.glowB.empty() ? layer.glowB.data() : nullptr;
+        pass.sun = layer.sun.empty() ? nullptr : layer.sun.data();
+        pass.profile = sunProfile.data();
+        pass.width = lw;
+        pass.start = start;
+        pass.f = f;
+        pass.Gi = Gi;
+        pass.Lg = Lg;
+        pass.gA = gA;
+        pass.gB = gB;
+        pass.tintA = tintA;
+        pass.tintB = tintB;
+        pass.dawn128 = dawn128;
+        const int bits = (pass.glowA != nullptr ? 1 : 0) | (pass.glowB != nullptr ? 2 : 0) | (pass.sun != nullptr ? 4 : 0);
+        static constexpr void (*kPasses[8]) (const LayerPass&, juce::Image::BitmapData&, int, int, int, int) {
+            composeLayer<false, false, false>, composeLayer<true, false, false>, composeLayer<false, true, false>,
+            composeLayer<true, true, false>, composeLayer<false, false, true>, composeLayer<true, false, true>,
+            composeLayer<false, true, true>, composeLayer<true, true, true>
+        };
         // Rows above the image are left out (a layer's top may not be negative).
-        for (int y = std::max (0, layer.top); y < std::min (H, layer.bottom); ++y)
-        {
-            const size_t row = (size_t) (y - layer.top) * (size_t) lw * 4;
-            const auto* src = l.current.data() + row;
-            auto* dst = out.getLinePointer (y);
-            int left = start;
-            for (int x = 0; x < W; ++x, dst += stride)
-            {
-                const int right = left + 1 == lw ? 0 : left + 1;
-                const auto* pl = src + (size_t) left * 4;
-                const auto* pr = src + (size_t) right * 4;
-                const size_t at = row + (size_t) left * 4;
-                left = right;
-                const int a16 = pl[3] * (256 - f) + pr[3] * f;
-                if (a16 < 256 && (pl[0] | pl[1] | pl[2] | pr[0] | pr[1] | pr[2]) == 0)
-                    continue;
-                int c[3];
-                for (int k = 0; k < 3; ++k)
-                    c[k] = (((pl[k] * (256 - f) + pr[k] * f) >> 8) * Lg) >> 8;
-                const int a = std::min (255, ((a16 >> 8) * Gi) >> 8);
-                if (glowA)
-                {
-                    const int kA16 = glowA[at] * gA;
-                    for (int k = 0; k < 3; ++k)
-                        c[k] += (kA16 * tintA[(size_t) k]) >> 16;
-                }
-                if (glowB)
-                {
-                    const int kB16 = glowB[at] * gB;
-                    for (int k = 0; k < 3; ++k)
-                        c[k] += (kB16 * tintB[(size_t) k]) >> 16;
-                }
-                const int p = profile[x];
-                if (sun != nullptr && p >= 3)
-                    for (int k = 0; k < 3; ++k)
-                        c[k] += (((sun[at + (size_t) k] * p) >> 8) * dawn128[(size_t) k]) >> 8;
-                for (int k = 0; k < 3; ++k)
-                {
-                    auto& d = dst[kChannel[k]];
-                    d = (std::uint8_t) std::min (255, (d * (255 - a) + 127) / 255 + c[k]);
-                }
-                dst[kA] = (std::uint8_t) std::min (255, (dst[kA] * (255 - a) + 127) / 255 + a);
-            }
-        }
+        kPasses[bits](pass, out, W, std::max (0, layer.top), std::min (H, layer.bottom), layer.top);
     }
 
     if (scene.band > 0.002f)
@@ -246,9 +288,12 @@ void SkyPictures::composeClouds()
 }
 
 // The clouds stretched over the frame with bilinear weights (8.8 fixed point), composited
-// over it (premultiplied); clear pixels are skipped.
+// over it (premultiplied); clear pixels are skipped. A pixel's four channels are one small
+// vector: a weighted pair of pixels stays within 16 bits (255 x 256).
 void SkyPictures::stretchClouds()
 {
+    using Pixel = std::uint16_t __attribute__ ((vector_size (8)));
+    using Bytes4 = std::uint8_t __attribute__ ((vector_size (4)));
     const int W = clouds.getWidth(), H = clouds.getHeight();
     const int pw = frame.getWidth(), ph = frame.getHeight();
     const auto tap = [] (int i, int n, int of, int& from, int& weight)
@@ -278,30 +323,36 @@ void SkyPictures::stretchClouds()
     constexpr int kTo[3] { juce::PixelRGB::indexB, juce::PixelRGB::indexG, juce::PixelRGB::indexR };
     const int* from = stretchFrom.data();
     const int* weight = stretchWeight.data();
-    std::uint16_t* row = stretchRow.data();
-    const int n = W * 4, step = dst.pixelStride;
+    auto* row = reinterpret_cast<Pixel*> (stretchRow.data());
+    const int step = dst.pixelStride;
     for (int y = 0; y < ph; ++y)
     {
         int y0 = 0, fy = 0;
         tap (y, H, ph, y0, fy);
         const std::uint8_t* r0 = src.getLinePointer (y0);
         const std::uint8_t* r1 = src.getLinePointer (std::min (y0 + 1, H - 1));
-        for (int j = 0; j < n; ++j)
-            row[j] = (std::uint16_t) ((r0[j] * (256 - fy) + r1[j] * fy) >> 8);
+        const auto upper = (std::uint16_t) (256 - fy), lower = (std::uint16_t) fy;
+        for (int j = 0; j < W; ++j)
+        {
+            Bytes4 a, b;
+            std::memcpy (&a, r0 + j * 4, 4);
+            std::memcpy (&b, r1 + j * 4, 4);
+            row[j] = (__builtin_convertvector(a, Pixel) * upper + __builtin_convertvector(b, Pixel) * lower) >> 8;
+        }
+        row[W] = row[W - 1];
         std::uint8_t* d = dst.getLinePointer (y);
         for (int x = 0; x < pw; ++x, d += step)
         {
-            const std::uint16_t* a = row + from[x] * 4;
-            const std::uint16_t* b = a + 4;
-            const int f = weight[x], g = 256 - f;
-            const int alpha = (a[kA] * g + b[kA] * f) >> 8;
-            int c[3];
-            for (int k = 0; k < 3; ++k)
-                c[k] = (a[kFrom[k]] * g + b[kFrom[k]] * f) >> 8;
-            if ((alpha | c[0] | c[1] | c[2]) == 0)
+            const int i = from[x];
+            const auto f = (std::uint16_t) weight[x];
+            const Pixel v = (row[i] * (std::uint16_t) (256 - f) + row[i + 1] * f) >> 8;
+            std::uint64_t any;
+            std::memcpy (&any, &v, 8);
+            if (any == 0)
                 continue;
+            const int keep = 256 - v[kA];
             for (int k = 0; k < 3; ++k)
-                d[kTo[k]] = (std::uint8_t) std::min (255, c[k] + ((d[kTo[k]] * (256 - alpha)) >> 8));
+                d[kTo[k]] = (std::uint8_t) std::min (255, v[kFrom[k]] + ((d[kTo[k]] * keep) >> 8));
         }
     }
 }
