@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# The real program's CPU use with the picture sky: the standalone application under Xvfb at
+# 100 % (1360 x 765), SOLVANE_SKY=pictures, in a scratch home; after the face has settled, its
+# process's CPU time over a stretch of seconds as a share of one core (audio included when a
+# device opens; run it with a JACK dummy server for a fixed load, or without any device).
+#   bench/skypics/standalone_cpu.sh [<build-dir>] [<seconds>]
+set -euo pipefail
+here=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-$here/build}
+seconds=${2:-10}
+app="$build/Solvane_artefacts/Release/Standalone/Solvane"
+[ -x "$app" ] || { echo "no program at $app" >&2; exit 1; }
+home=$(mktemp -d)
+trap 'kill "$launcher" 2>/dev/null || true; rm -rf "$home"' EXIT
+HOME=$home XDG_CONFIG_HOME=$home/.config SOLVANE_SKY=pictures \
+    xvfb-run -a -s "-screen 0 1920x1200x24" "$app" >/dev/null 2>&1 &
+launcher=$!
+pid=
+for _ in $(seq 100); do
+    pid=$(pgrep -x Solvane -P "$launcher" || true)
+    [ -n "$pid" ] && break
+    sleep 0.1
+done
+[ -n "$pid" ] || { echo "the program did not start" >&2; exit 1; }
+sleep 5
+ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
+hz=$(getconf CLK_TCK)
+t0=$(ticks)
+sleep "$seconds"
+t1=$(ticks)
+awk -v a="$t0" -v b="$t1" -v hz="$hz" -v s="$seconds" \
+    'BEGIN { printf "standalone with the picture sky at 100 %%: %.1f %% of one core over %d s\n", 100 * (b - a) / hz / s, s }'
+kill "$pid" 2>/dev/null || true
