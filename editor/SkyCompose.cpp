@@ -45,12 +45,33 @@ struct LayerPass
     std::array<int, 3> tintA {}, tintB {}, dawn128 {};
 };
 
+// A pixel's four channels (blue, green, red, alpha: our buffers' order and the image's) as
+// one small vector, in 8, 16 and 32 bits.
+using Lanes8 = std::uint8_t __attribute__ ((vector_size (4)));
+using Lanes16 = std::uint16_t __attribute__ ((vector_size (8)));
+using Lanes32 = std::uint32_t __attribute__ ((vector_size (16)));
+static_assert (juce::PixelARGB::indexB == 0 && juce::PixelARGB::indexG == 1 && juce::PixelARGB::indexR == 2
+                   && juce::PixelARGB::indexA == 3,
+               "the clouds image holds blue, green, red, alpha in that order");
+
+Lanes8 load (const std::uint8_t* p)
+{
+    Lanes8 v;
+    std::memcpy (&v, p, 4);
+    return v;
+}
+
+Lanes32 widen (Lanes8 v) { return __builtin_convertvector(v, Lanes32); }
+
 template<bool kGlowA, bool kGlowB, bool kSun>
 void composeLayer (const LayerPass& p, juce::Image::BitmapData& out, int W, int y0, int y1, int top)
 {
-    constexpr int kA = juce::PixelARGB::indexA;
-    constexpr int kChannel[3] { juce::PixelARGB::indexB, juce::PixelARGB::indexG, juce::PixelARGB::indexR };
-    const int lw = p.width, f = p.f, g = 256 - f, Gi = p.Gi, Lg = p.Lg, stride = out.pixelStride;
+    const int lw = p.width, stride = out.pixelStride;
+    const auto f = (std::uint16_t) p.f, g = (std::uint16_t) (256 - p.f);
+    const auto Gi = (std::uint32_t) p.Gi, Lg = (std::uint32_t) p.Lg;
+    const Lanes32 tintA { (std::uint32_t) p.tintA[0], (std::uint32_t) p.tintA[1], (std::uint32_t) p.tintA[2], 0 };
+    const Lanes32 tintB { (std::uint32_t) p.tintB[0], (std::uint32_t) p.tintB[1], (std::uint32_t) p.tintB[2], 0 };
+    const Lanes32 dawn { (std::uint32_t) p.dawn128[0], (std::uint32_t) p.dawn128[1], (std::uint32_t) p.dawn128[2], 0 };
     for (int y = y0; y < y1; ++y)
     {
         const size_t row = (size_t) (y - top) * (size_t) lw * 4;
@@ -60,43 +81,35 @@ void composeLayer (const LayerPass& p, juce::Image::BitmapData& out, int W, int 
         for (int x = 0; x < W; ++x, dst += stride)
         {
             const int right = left + 1 == lw ? 0 : left + 1;
-            const std::uint8_t* pl = src + left * 4;
-            const std::uint8_t* pr = src + right * 4;
+            const Lanes8 l8 = load (src + left * 4), r8 = load (src + right * 4);
             const size_t at = row + (size_t) left * 4;
             left = right;
-            const int a16 = pl[3] * g + pr[3] * f;
-            if (a16 < 256 && (pl[0] | pl[1] | pl[2] | pr[0] | pr[1] | pr[2]) == 0)
+            const Lanes16 mixed = __builtin_convertvector(l8, Lanes16) * g + __builtin_convertvector(r8, Lanes16) * f;
+            const std::uint32_t a16 = mixed[3];
+            std::uint32_t colours;
+            const Lanes8 both = l8 | r8;
+            std::memcpy (&colours, &both, 4);
+            if (a16 < 256 && (colours & 0x00FFFFFFu) == 0)
                 continue;
-            int c[3];
-            for (int k = 0; k < 3; ++k)
-                c[k] = (((pl[k] * g + pr[k] * f) >> 8) * Lg) >> 8;
-            const int a = std::min (255, ((a16 >> 8) * Gi) >> 8);
+            Lanes32 c = (__builtin_convertvector(mixed >> 8, Lanes32) * Lg) >> 8;
+            const std::uint32_t a = std::min (255u, ((a16 >> 8) * Gi) >> 8);
             if constexpr (kGlowA)
-            {
-                const int k16 = p.glowA[at] * p.gA;
-                for (int k = 0; k < 3; ++k)
-                    c[k] += (k16 * p.tintA[(size_t) k]) >> 16;
-            }
+                c += ((std::uint32_t) p.glowA[at] * (std::uint32_t) p.gA * tintA) >> 16;
             if constexpr (kGlowB)
-            {
-                const int k16 = p.glowB[at] * p.gB;
-                for (int k = 0; k < 3; ++k)
-                    c[k] += (k16 * p.tintB[(size_t) k]) >> 16;
-            }
+                c += ((std::uint32_t) p.glowB[at] * (std::uint32_t) p.gB * tintB) >> 16;
             if constexpr (kSun)
             {
-                const int s = p.profile[x];
+                const auto s = (std::uint32_t) p.profile[x];
                 if (s >= 3)
-                    for (int k = 0; k < 3; ++k)
-                        c[k] += (((p.sun[at + (size_t) k] * s) >> 8) * p.dawn128[(size_t) k]) >> 8;
+                    c += (((widen (load (p.sun + at)) * s) >> 8) * dawn) >> 8;
             }
-            const int keep = 255 - a;
-            for (int k = 0; k < 3; ++k)
-            {
-                auto& d = dst[kChannel[k]];
-                d = (std::uint8_t) std::min (255, (d * keep + 127) / 255 + c[k]);
-            }
-            dst[kA] = (std::uint8_t) std::min (255, (dst[kA] * keep + 127) / 255 + a);
+            c[3] = a;
+            // dst x (255 - a) / 255, rounded, exactly, without a division.
+            const Lanes32 kept = widen (load (dst)) * (255u - a) + 127u;
+            Lanes32 sum = ((kept + 1u + (kept >> 8)) >> 8) + c;
+            sum = sum > 255u ? 255u : sum;
+            const Lanes8 result = __builtin_convertvector(sum, Lanes8);
+            std::memcpy (dst, &result, 4);
         }
     }
 }
@@ -293,7 +306,6 @@ void SkyPictures::composeClouds()
 void SkyPictures::stretchClouds()
 {
     using Pixel = std::uint16_t __attribute__ ((vector_size (8)));
-    using Bytes4 = std::uint8_t __attribute__ ((vector_size (4)));
     const int W = clouds.getWidth(), H = clouds.getHeight();
     const int pw = frame.getWidth(), ph = frame.getHeight();
     const auto tap = [] (int i, int n, int of, int& from, int& weight)
@@ -323,7 +335,7 @@ void SkyPictures::stretchClouds()
     constexpr int kTo[3] { juce::PixelRGB::indexB, juce::PixelRGB::indexG, juce::PixelRGB::indexR };
     const int* from = stretchFrom.data();
     const int* weight = stretchWeight.data();
-    auto* row = reinterpret_cast<Pixel*> (stretchRow.data());
+    std::uint16_t* flat = stretchRow.data();
     const int step = dst.pixelStride;
     for (int y = 0; y < ph; ++y)
     {
@@ -331,21 +343,20 @@ void SkyPictures::stretchClouds()
         tap (y, H, ph, y0, fy);
         const std::uint8_t* r0 = src.getLinePointer (y0);
         const std::uint8_t* r1 = src.getLinePointer (std::min (y0 + 1, H - 1));
-        const auto upper = (std::uint16_t) (256 - fy), lower = (std::uint16_t) fy;
-        for (int j = 0; j < W; ++j)
-        {
-            Bytes4 a, b;
-            std::memcpy (&a, r0 + j * 4, 4);
-            std::memcpy (&b, r1 + j * 4, 4);
-            row[j] = (__builtin_convertvector(a, Pixel) * upper + __builtin_convertvector(b, Pixel) * lower) >> 8;
-        }
-        row[W] = row[W - 1];
+        // Flat over the row's bytes, so that the compiler runs it many lanes at a time.
+        const int upper = 256 - fy, lower = fy;
+        for (int j = 0; j < W * 4; ++j)
+            flat[j] = (std::uint16_t) ((r0[j] * upper + r1[j] * lower) >> 8);
+        std::memcpy (flat + W * 4, flat + (W - 1) * 4, 8);
         std::uint8_t* d = dst.getLinePointer (y);
         for (int x = 0; x < pw; ++x, d += step)
         {
             const int i = from[x];
             const auto f = (std::uint16_t) weight[x];
-            const Pixel v = (row[i] * (std::uint16_t) (256 - f) + row[i + 1] * f) >> 8;
+            Pixel a, b;
+            std::memcpy (&a, flat + i * 4, 8);
+            std::memcpy (&b, flat + i * 4 + 4, 8);
+            const Pixel v = (a * (std::uint16_t) (256 - f) + b * f) >> 8;
             std::uint64_t any;
             std::memcpy (&any, &v, 8);
             if (any == 0)
