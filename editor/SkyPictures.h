@@ -115,7 +115,11 @@ public:
 
     // Whether the set is decoded and complete; `failed` once it is decoded and not.
     bool ready() const { return baked != nullptr && baked->ok; }
-    bool failed() const { return load->done() && ! ready(); }
+    bool failed() const
+    {
+        const auto set = load->set();
+        return load->done() && (set == nullptr || ! set->ok);
+    }
 
     // Written by the editor on the message thread.
     Climate climate;

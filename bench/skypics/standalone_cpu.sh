@@ -23,11 +23,16 @@ for _ in $(seq 100); do
 done
 [ -n "$pid" ] || { echo "the program did not start" >&2; exit 1; }
 sleep 5
-ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
+# The whole process, and its main thread (the message thread: the sky, the face, X11).
+ticks() { awk '{ print $14 + $15 }' "$1"; }
 hz=$(getconf CLK_TCK)
-t0=$(ticks)
+p0=$(ticks "/proc/$pid/stat")
+m0=$(ticks "/proc/$pid/task/$pid/stat")
 sleep "$seconds"
-t1=$(ticks)
-awk -v a="$t0" -v b="$t1" -v hz="$hz" -v s="$seconds" \
-    'BEGIN { printf "standalone with the picture sky at 100 %%: %.1f %% of one core over %d s\n", 100 * (b - a) / hz / s, s }'
+p1=$(ticks "/proc/$pid/stat")
+m1=$(ticks "/proc/$pid/task/$pid/stat")
+awk -v a="$p0" -v b="$p1" -v c="$m0" -v d="$m1" -v hz="$hz" -v s="$seconds" 'BEGIN {
+    printf "standalone with the picture sky at 100 %%, over %d s, in %% of one core:\n", s
+    printf "  message thread (sky, face, window)  %5.1f\n", 100 * (d - c) / hz / s
+    printf "  whole process (audio included)      %5.1f\n", 100 * (b - a) / hz / s }'
 kill "$pid" 2>/dev/null || true

@@ -243,6 +243,8 @@ TEST (SkyPictures, DecodesOffTheMessageThreadAndShares)
                                                              decodingOnMessageThread = true;
                                                          return source (name); });
     SkyPictures sky (load);
+    load->wait();
+    EXPECT_FALSE (sky.failed()) << "a decoded set that the sky has not taken yet is no failure";
     sky.waitForSet();
     EXPECT_TRUE (sky.ready());
     EXPECT_FALSE (decodingOnMessageThread.load());
