@@ -54,7 +54,7 @@ static_assert (juce::PixelARGB::indexB == 0 && juce::PixelARGB::indexG == 1 && j
                    && juce::PixelARGB::indexA == 3,
                "the clouds image holds blue, green, red, alpha in that order");
 
-Lanes8 load (const std::uint8_t* p)
+Lanes8 lanesAt (const std::uint8_t* p)
 {
     Lanes8 v;
     std::memcpy (&v, p, 4);
@@ -81,7 +81,7 @@ void composeLayer (const LayerPass& p, juce::Image::BitmapData& out, int W, int 
         for (int x = 0; x < W; ++x, dst += stride)
         {
             const int right = left + 1 == lw ? 0 : left + 1;
-            const Lanes8 l8 = load (src + left * 4), r8 = load (src + right * 4);
+            const Lanes8 l8 = lanesAt (src + left * 4), r8 = lanesAt (src + right * 4);
             const size_t at = row + (size_t) left * 4;
             left = right;
             const Lanes16 mixed = __builtin_convertvector(l8, Lanes16) * g + __builtin_convertvector(r8, Lanes16) * f;
@@ -101,11 +101,11 @@ void composeLayer (const LayerPass& p, juce::Image::BitmapData& out, int W, int 
             {
                 const auto s = (std::uint32_t) p.profile[x];
                 if (s >= 3)
-                    c += (((widen (load (p.sun + at)) * s) >> 8) * dawn) >> 8;
+                    c += (((widen (lanesAt (p.sun + at)) * s) >> 8) * dawn) >> 8;
             }
             c[3] = a;
             // dst x (255 - a) / 255, rounded, exactly, without a division.
-            const Lanes32 kept = widen (load (dst)) * (255u - a) + 127u;
+            const Lanes32 kept = widen (lanesAt (dst)) * (255u - a) + 127u;
             Lanes32 sum = ((kept + 1u + (kept >> 8)) >> 8) + c;
             sum = sum > 255u ? 255u : sum;
             const Lanes8 result = __builtin_convertvector(sum, Lanes8);
@@ -300,12 +300,16 @@ void SkyPictures::composeClouds()
     }
 }
 
-// The clouds stretched over the frame with bilinear weights (8.8 fixed point), composited
-// over it (premultiplied); clear pixels are skipped. A pixel's four channels are one small
-// vector: a weighted pair of pixels stays within 16 bits (255 x 256).
-void SkyPictures::stretchClouds()
+// The clouds stretched over the frame with bilinear weights (8.8 fixed point) and composited
+// over `under` (premultiplied) into the frame: first each row of the clouds is stretched to
+// the frame's width, then each row of the frame blends two of those rows and composites them
+// over the RGB pixels, two pixels (eight channels) at a time. A weighted pair of channels
+// stays within 16 bits.
+void SkyPictures::stretchClouds (const juce::Image& under)
 {
-    using Pixel = std::uint16_t __attribute__ ((vector_size (8)));
+    static_assert (juce::PixelRGB::indexB == 0 && juce::PixelRGB::indexG == 1 && juce::PixelRGB::indexR == 2,
+                   "the frame holds blue, green, red in that order");
+    using Lanes16x8 = std::uint16_t __attribute__ ((vector_size (16)));
     const int W = clouds.getWidth(), H = clouds.getHeight();
     const int pw = frame.getWidth(), ph = frame.getHeight();
     const auto tap = [] (int i, int n, int of, int& from, int& weight)
@@ -326,45 +330,67 @@ void SkyPictures::stretchClouds()
     stretchWeight.resize ((size_t) pw);
     for (int x = 0; x < pw; ++x)
         tap (x, W, pw, stretchFrom[(size_t) x], stretchWeight[(size_t) x]);
-    stretchRow.resize ((size_t) W * 4 + 4);
+    const int span = (pw + 1) / 2 * 8; // channels of a wide row, rounded up to whole pairs of pixels
+    if (stretchWide.size() != (size_t) H * (size_t) span)
+        stretchWide.assign ((size_t) H * (size_t) span, 0);
 
     const juce::Image::BitmapData src (clouds, juce::Image::BitmapData::readOnly);
-    juce::Image::BitmapData dst (frame, juce::Image::BitmapData::readWrite);
-    constexpr int kA = juce::PixelARGB::indexA;
-    constexpr int kFrom[3] { juce::PixelARGB::indexB, juce::PixelARGB::indexG, juce::PixelARGB::indexR };
-    constexpr int kTo[3] { juce::PixelRGB::indexB, juce::PixelRGB::indexG, juce::PixelRGB::indexR };
     const int* from = stretchFrom.data();
     const int* weight = stretchWeight.data();
-    std::uint16_t* flat = stretchRow.data();
-    const int step = dst.pixelStride;
+    for (int y = 0; y < H; ++y)
+    {
+        const std::uint8_t* r = src.getLinePointer (y);
+        std::uint16_t* wide = stretchWide.data() + (size_t) y * (size_t) span;
+        for (int x = 0; x < pw; ++x)
+        {
+            const int i = from[x], j = std::min (i + 1, W - 1);
+            const auto f = (std::uint16_t) weight[x];
+            const Lanes16 v = (__builtin_convertvector(lanesAt (r + i * 4), Lanes16) * (std::uint16_t) (256 - f)
+                               + __builtin_convertvector(lanesAt (r + j * 4), Lanes16) * f)
+                              >> 8;
+            std::memcpy (wide + x * 4, &v, 8);
+        }
+    }
+
+    const juce::Image::BitmapData below (under, juce::Image::BitmapData::readOnly);
+    juce::Image::BitmapData dst (frame, juce::Image::BitmapData::readWrite);
     for (int y = 0; y < ph; ++y)
     {
         int y0 = 0, fy = 0;
         tap (y, H, ph, y0, fy);
-        const std::uint8_t* r0 = src.getLinePointer (y0);
-        const std::uint8_t* r1 = src.getLinePointer (std::min (y0 + 1, H - 1));
-        // Flat over the row's bytes, so that the compiler runs it many lanes at a time.
-        const int upper = 256 - fy, lower = fy;
-        for (int j = 0; j < W * 4; ++j)
-            flat[j] = (std::uint16_t) ((r0[j] * upper + r1[j] * lower) >> 8);
-        std::memcpy (flat + W * 4, flat + (W - 1) * 4, 8);
+        const std::uint16_t* w0 = stretchWide.data() + (size_t) y0 * (size_t) span;
+        const std::uint16_t* w1 = stretchWide.data() + (size_t) std::min (y0 + 1, H - 1) * (size_t) span;
+        const std::uint8_t* u = below.getLinePointer (y);
         std::uint8_t* d = dst.getLinePointer (y);
-        for (int x = 0; x < pw; ++x, d += step)
+        const auto upper = (std::uint16_t) (256 - fy), lower = (std::uint16_t) fy;
+        const auto pair = [&] (int x, int pixels)
         {
-            const int i = from[x];
-            const auto f = (std::uint16_t) weight[x];
-            Pixel a, b;
-            std::memcpy (&a, flat + i * 4, 8);
-            std::memcpy (&b, flat + i * 4 + 4, 8);
-            const Pixel v = (a * (std::uint16_t) (256 - f) + b * f) >> 8;
-            std::uint64_t any;
-            std::memcpy (&any, &v, 8);
-            if (any == 0)
-                continue;
-            const int keep = 256 - v[kA];
-            for (int k = 0; k < 3; ++k)
-                d[kTo[k]] = (std::uint8_t) std::min (255, v[kFrom[k]] + ((d[kTo[k]] * keep) >> 8));
-        }
+            Lanes16x8 a, b;
+            std::memcpy (&a, w0 + x * 4, 16);
+            std::memcpy (&b, w1 + x * 4, 16);
+            const Lanes16x8 c = (a * upper + b * lower) >> 8;
+            const Lanes16x8 alpha = __builtin_shuffle (c, Lanes16x8 { 3, 3, 3, 3, 7, 7, 7, 7 });
+            const std::uint8_t* b8 = u + x * 3;
+            const Lanes16x8 below16 { b8[0], b8[1], b8[2], 0, pixels > 1 ? b8[3] : (std::uint8_t) 0,
+                                      pixels > 1 ? b8[4] : (std::uint8_t) 0, pixels > 1 ? b8[5] : (std::uint8_t) 0, 0 };
+            Lanes16x8 out = c + ((below16 * ((std::uint16_t) 256 - alpha)) >> 8);
+            out = out > (std::uint16_t) 255 ? (std::uint16_t) 255 : out;
+            std::uint8_t* o = d + x * 3;
+            o[0] = (std::uint8_t) out[0];
+            o[1] = (std::uint8_t) out[1];
+            o[2] = (std::uint8_t) out[2];
+            if (pixels > 1)
+            {
+                o[3] = (std::uint8_t) out[4];
+                o[4] = (std::uint8_t) out[5];
+                o[5] = (std::uint8_t) out[6];
+            }
+        };
+        int x = 0;
+        for (; x + 2 <= pw; x += 2)
+            pair (x, 2);
+        if (x < pw)
+            pair (x, 1);
     }
 }
 } // namespace solvane::sky

@@ -189,18 +189,23 @@ void SkyPictures::paint (juce::Graphics& g)
 
 void SkyPictures::composeFrame()
 {
+    const auto pose = scene.craft.pose();
+    const bool craft = pose.flying && pose.fade > 0.0f;
+    if (craft || ! clouds.isValid())
     {
         const juce::Image::BitmapData from (backdrop, juce::Image::BitmapData::readOnly);
         juce::Image::BitmapData to (frame, juce::Image::BitmapData::writeOnly);
         for (int y = 0; y < frame.getHeight(); ++y)
             std::memcpy (to.getLinePointer (y), from.getLinePointer (y), (size_t) frame.getWidth() * (size_t) to.pixelStride);
     }
+    if (craft)
     {
         juce::Graphics g (frame);
         drawCraft (g, (float) frame.getWidth(), (float) frame.getHeight());
     }
+    // Without a craft the clouds go straight over the backdrop into the frame.
     if (clouds.isValid())
-        stretchClouds();
+        stretchClouds (craft ? frame : backdrop);
 }
 
 // The crossing craft as its baked sprite, in a view of w x h pixels.

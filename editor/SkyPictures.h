@@ -159,7 +159,7 @@ private:
     void drawCraft (juce::Graphics& g, float w, float h) const;
     // The picture at the target's pixels: backdrop, craft and the clouds stretched over them.
     void composeFrame();
-    void stretchClouds();
+    void stretchClouds (const juce::Image& under);
 
     std::shared_ptr<Load> load;
     std::shared_ptr<const Baked> baked;
@@ -173,12 +173,12 @@ private:
     std::array<Live, 3> live;
     double billow = 0.0;
     int composeCounter = 0;
-    juce::Image clouds, backdrop, frame;
-    int frameOf = -1; // the composition `frame` shows
+    juce::Image clouds, backdrop, frame; // the backdrop and the frame in RGB, copied as they are
+    int frameOf = -1;                    // the composition `frame` shows
     std::array<float, 3> backdropDawn { { -1.0f, -1.0f, -1.0f } };
     std::vector<int> sunProfile;
     std::vector<int> stretchFrom, stretchWeight; // per target column: source column, weight of the next
-    std::vector<std::uint16_t> stretchRow;       // one row of the clouds, blended between two rows
+    std::vector<std::uint16_t> stretchWide;      // the clouds' rows stretched to the frame's width
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SkyPictures)
 };
