@@ -9,11 +9,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace tarnwick::appkit
+namespace solvane::tests
 {
+using namespace tarnwick::appkit;
+
 namespace
 {
-using solvane::tests::ScopedEnvironment;
 
 struct GuardFixture : ::testing::Test
 {
@@ -438,4 +439,4 @@ TEST_F (GuardFixture, Folders)
     juce::File ("/tmp/gl-dir-test").deleteRecursively();
 }
 } // namespace
-} // namespace tarnwick::appkit
+} // namespace solvane::tests

@@ -8,12 +8,12 @@
 
 #include <gtest/gtest.h>
 
-namespace tarnwick::appkit
+namespace solvane::tests
 {
+using namespace tarnwick::appkit;
+
 namespace
 {
-using solvane::tests::pump;
-using solvane::tests::ScopedEnvironment;
 
 TEST (GpuHostRules, FrameOf)
 {
@@ -196,4 +196,4 @@ TEST_F (HostWindow, HungGlThreadIsLeftAttachedAndQuitIsBounded)
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 2500.0);
 }
 } // namespace
-} // namespace tarnwick::appkit
+} // namespace solvane::tests

@@ -8,8 +8,10 @@
 
 #include <memory>
 
-namespace tarnwick::appkit
+namespace solvane::tests
 {
+using namespace tarnwick::appkit;
+
 struct Frame : juce::DocumentWindow
 {
     explicit Frame (juce::Component& content)
@@ -48,7 +50,7 @@ struct GpuWindow : ::testing::Test
     void open()
     {
         frame = std::make_unique<Frame> (window);
-        solvane::tests::pump (100);
+        pump (100);
     }
 
     void makeHost (const char* mode)
@@ -67,10 +69,10 @@ struct GpuWindow : ::testing::Test
     {
         const auto start = juce::Time::getMillisecondCounterHiRes();
         while (! done() && juce::Time::getMillisecondCounterHiRes() - start < ms)
-            solvane::tests::pump (10);
+            pump (10);
         return juce::Time::getMillisecondCounterHiRes() - start;
     }
 
     juce::String log() const { return dir.getChildFile ("GL.log").loadFileAsString(); }
 };
-} // namespace tarnwick::appkit
+} // namespace solvane::tests

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
-namespace solvane::sky
+namespace solvane::tests
 {
+using namespace solvane::sky;
+
 namespace
 {
 using tarnwick::appkit::GlMode;
@@ -59,10 +61,10 @@ TEST (SkyViewRules, StillAndRefusals)
     view.letGo ("the pictures could not be read");
     view.refuseWith ("a second reason");
     EXPECT_EQ (view.refusal(), "the pictures could not be read");
-    solvane::tests::pump();
+    pump();
 }
 
-struct SkyWindow : tarnwick::appkit::GpuWindow
+struct SkyWindow : GpuWindow
 {
     SkyView view { "Solvane Test" };
 
@@ -116,4 +118,4 @@ TEST_F (SkyWindow, SpoiledShadersFallBack)
     EXPECT_FALSE (host->guard.mayUseGl());
 }
 } // namespace
-} // namespace solvane::sky
+} // namespace solvane::tests
