@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <optional>
 
 namespace solvane
 {
@@ -95,13 +97,23 @@ void SolvaneEditor::runWord (ui::startvars::OpenWord word)
             break;
         case W::kSky:
         {
-            // Switches the stored sky mode, and three seconds later back.
-            auto flip = [safe = juce::Component::SafePointer<SolvaneEditor> (this)]
+            // Switches the stored sky mode, and three seconds later back to the mode that the
+            // switch found (a stored "live" comes back as "live").
+            auto found = std::make_shared<std::optional<SkySlot::Mode>>();
+            auto flip = [safe = juce::Component::SafePointer<SolvaneEditor> (this), found]
             {
                 if (safe == nullptr)
                     return;
                 auto& s = *safe->sky;
-                s.setMode (s.storedMode() == SkySlot::Mode::off ? SkySlot::Mode::automatic : SkySlot::Mode::off);
+                if (! found->has_value())
+                {
+                    *found = s.storedMode();
+                    s.setMode (**found == SkySlot::Mode::off ? SkySlot::Mode::automatic : SkySlot::Mode::off);
+                }
+                else
+                {
+                    s.setMode (**found);
+                }
                 s.build (s.forced());
             };
             juce::Timer::callAfterDelay (0, flip);

@@ -1,8 +1,9 @@
 #pragma once
 // The sky behind the face, as the editor drives it: built and rebuilt, placed, fed the chain
 // parameters on every tick, asked whether it draws the ground and paces the tick, and asked
-// for its state by the Setup menu and the sky log. The slot of this build shows the picture
-// sky everywhere; the editor paints the ground under it.
+// for its state by the Setup menu and the sky log. The slot of this build shows the live sky
+// where OpenGL may and can be used, else the picture sky; the editor paints the ground under
+// anything but the live sky.
 #include "engine/ChainParams.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -72,7 +73,7 @@ public:
     virtual juce::String note() const { return {}; }
     virtual Status status() const { return {}; }
 
-    // The slot of this build: the picture sky.
+    // The slot of this build: the live sky, the pictures or the still.
     static std::unique_ptr<SkySlot> make (Context context);
 
 protected:

@@ -4,12 +4,13 @@
 
 #include "appkit/AboutPanel.h"
 #include "appkit/LoadPanel.h"
-#include "sky/EmbeddedArt.h"
+#include "processor/Settings.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TestHome.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <array>
 #include <cstdio>
 #include <fcntl.h>
 #include <optional>
@@ -388,6 +389,61 @@ TEST_F (Face, Keys)
     --ws.gestureDepth;
 }
 
+// The Setup menu's sky section from GL.settings (the guard's file in the product's folder).
+TEST_F (Face, SetupMenuSkySection)
+{
+    const auto glFile = Settings::location().getSiblingFile ("GL.settings");
+    const struct
+    {
+        const char* mode;
+        bool fellBack;
+        bool forced;                         // SOLVANE_SKY=pictures
+        std::array<bool, 3> ticked, enabled; // auto, live, pictures
+        bool notice;
+    } cases[] = {
+        { "auto", false, false, { true, false, false }, { true, true, true }, false },
+        { "live", true, false, { false, true, false }, { true, true, true }, false }, // attached: no notice
+        { "auto", true, false, { true, false, false }, { true, true, true }, true },
+        { "off", true, false, { false, false, true }, { true, true, true }, false },
+        { "live", true, true, { false, false, true }, { false, false, false }, false },
+    };
+    for (const auto& c : cases)
+    {
+        glFile.deleteFile();
+        {
+            juce::PropertiesFile::Options o;
+            o.storageFormat = juce::PropertiesFile::storeAsXML;
+            juce::PropertiesFile file (glFile, o);
+            file.setValue ("mode", c.mode);
+            if (c.fellBack)
+            {
+                file.setValue ("fallback", "a software renderer: llvmpipe");
+                file.setValue ("fallbackVersion", "0.1.4");
+            }
+            file.save();
+        }
+        std::optional<ScopedEnvironment> forced;
+        if (c.forced)
+            forced.emplace ("SOLVANE_SKY", "Pictures");
+        auto editor = open();
+        const auto items = itemsOf (editor->setupMenu());
+        const int ids[] = { 16, 14, 15 };
+        for (int i = 0; i < 3; ++i)
+        {
+            ASSERT_NE (find (items, ids[i]), nullptr);
+            EXPECT_EQ (find (items, ids[i])->ticked, c.ticked[(size_t) i]) << c.mode << " " << ids[i];
+            EXPECT_EQ (find (items, ids[i])->enabled, c.enabled[(size_t) i]) << c.mode << " " << ids[i];
+        }
+        EXPECT_EQ (find (items, 15)->text, c.forced ? "Sky: pictures (no GL), forced by SOLVANE_SKY" : "Sky: pictures (no GL)");
+        EXPECT_EQ (find (items, 17) != nullptr, c.notice) << c.mode;
+        if (c.notice)
+        {
+            EXPECT_EQ (find (items, -2)->text, "GL fell back on this machine: a software renderer: llvmpipe");
+        }
+    }
+    glFile.deleteFile();
+}
+
 TEST_F (Face, SetupMenuFollowsTheWorkspace)
 {
     auto editor = open();
@@ -416,6 +472,10 @@ TEST_F (Face, SetupMenuFollowsTheWorkspace)
         "Show VOICE B (off: no voice B in the sound)",
         "Show BLOOM (off: the loop's delay as before)",
         "Show DUCK (off: no ducking)",
+        "Sky (this machine)",
+        "Sky: auto (live where GL works)",
+        "Sky: live (GL)",
+        "Sky: pictures (no GL)",
         "Window size",
         "75 %",
         "100 %",
@@ -627,9 +687,9 @@ TEST_F (Face, SkyLogLineEveryThirtyTicks)
         if (asked)
         {
             ASSERT_EQ (lines.size(), 2) << lines.joinIntoString ("\n");
-            // A hidden picture sky composes nothing; without the baked pictures there is none.
-            const auto sky = sky::bakedFile ("ground.jpg").empty() ? "cpu 0.00 ms, scale 0.0, no sky" : "cpu -1.00 ms, scale 0.0, PICTURES";
-            EXPECT_EQ (lines[0], juce::String ("sky: frames 0, ") + sky + "; editor 1360x765, canvas 1360 wide, full screen 0");
+            // Without a display the live sky's context fails at once; the pictures come on the
+            // guard's next watchdog tick, which these ticks by hand do not reach.
+            EXPECT_EQ (lines[0], "sky: frames 0, gpu -1.00 ms, scale 1.0, STILL: ; editor 1360x765, canvas 1360 wide, full screen 0");
         }
         else
         {
