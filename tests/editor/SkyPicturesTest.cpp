@@ -253,6 +253,24 @@ TEST (SkyPictures, DecodesOffTheMessageThreadAndShares)
     EXPECT_EQ (a, b) << "one set for every picture sky of the process";
 }
 
+// A sky closed while its set is still being decoded stops the decoding early and waits for it.
+TEST (SkyPictures, ClosingWhileDecodingStopsTheWorker)
+{
+    const auto set = PictureSet::make();
+    auto source = set.source();
+    auto reads = std::make_shared<std::atomic<int>> (0);
+    {
+        SkyPictures sky (std::make_shared<SkyPictures::Load> ([source, reads] (std::string_view name)
+                                                              {
+                                                                  ++*reads;
+                                                                  std::this_thread::sleep_for (std::chrono::milliseconds (20));
+                                                                  return source (name); }));
+        EXPECT_FALSE (sky.ready());
+        EXPECT_FALSE (sky.failed());
+    }
+    EXPECT_LT (reads->load(), (int) set.files.size()) << "the worker stopped before reading every file";
+}
+
 // The embedded set, once the baked pictures are built in: complete, with all 30 sprites.
 TEST (SkyPictures, EmbeddedSet)
 {
