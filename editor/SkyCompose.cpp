@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 
 namespace solvane::sky
 {
@@ -41,15 +42,15 @@ struct LayerPass
     const std::uint8_t* src = nullptr;
     const std::uint8_t *glowA = nullptr, *glowB = nullptr, *sun = nullptr;
     const int* profile = nullptr;
+    std::uint8_t* scratch = nullptr; // room for four rows of the image's width + 4 pixels
     int width = 0, start = 0, f = 0, Gi = 0, Lg = 0, gA = 0, gB = 0;
     std::array<int, 3> tintA {}, tintB {}, dawn128 {};
 };
 
 // A pixel's four channels (blue, green, red, alpha: our buffers' order and the image's) as
-// one small vector, in 8, 16 and 32 bits.
+// one small vector, in 8 and 16 bits.
 using Lanes8 = std::uint8_t __attribute__ ((vector_size (4)));
 using Lanes16 = std::uint16_t __attribute__ ((vector_size (8)));
-using Lanes32 = std::uint32_t __attribute__ ((vector_size (16)));
 static_assert (juce::PixelARGB::indexB == 0 && juce::PixelARGB::indexG == 1 && juce::PixelARGB::indexR == 2
                    && juce::PixelARGB::indexA == 3,
                "the clouds image holds blue, green, red, alpha in that order");
@@ -61,55 +62,103 @@ Lanes8 lanesAt (const std::uint8_t* p)
     return v;
 }
 
-Lanes32 widen (Lanes8 v) { return __builtin_convertvector(v, Lanes32); }
+// Copies `count` pixels of a layer row from column `start` on, wrapping at the row's width.
+void wrapped (const std::uint8_t* row, int start, int width, int count, std::uint8_t* out)
+{
+    int done = 0;
+    while (done < count)
+    {
+        const int n = std::min (count - done, width - start);
+        std::memcpy (out + done * 4, row + start * 4, (size_t) n * 4);
+        done += n;
+        start = 0;
+    }
+}
 
+// Two pixels at a time in SSE2 (which every x86-64 has), each channel in 16 bits: every
+// product of the fixed-point steps stays within 16 bits, and the 8.8 products are taken as
+// the high halves of 16 x 16 multiplications, so the results are those of the integer steps.
 template<bool kGlowA, bool kGlowB, bool kSun>
 void composeLayer (const LayerPass& p, juce::Image::BitmapData& out, int W, int y0, int y1, int top)
 {
-    const int lw = p.width, stride = out.pixelStride;
-    const auto f = (std::uint16_t) p.f, g = (std::uint16_t) (256 - p.f);
-    const auto Gi = (std::uint32_t) p.Gi, Lg = (std::uint32_t) p.Lg;
-    const Lanes32 tintA { (std::uint32_t) p.tintA[0], (std::uint32_t) p.tintA[1], (std::uint32_t) p.tintA[2], 0 };
-    const Lanes32 tintB { (std::uint32_t) p.tintB[0], (std::uint32_t) p.tintB[1], (std::uint32_t) p.tintB[2], 0 };
-    const Lanes32 dawn { (std::uint32_t) p.dawn128[0], (std::uint32_t) p.dawn128[1], (std::uint32_t) p.dawn128[2], 0 };
+    const int lw = p.width;
+    const int count = W + 2;
+    std::uint8_t* src = p.scratch;
+    std::uint8_t* glowA = src + (count + 2) * 4;
+    std::uint8_t* glowB = glowA + (count + 2) * 4;
+    std::uint8_t* sun = glowB + (count + 2) * 4;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i g = _mm_set1_epi16 ((short) (256 - p.f)), f = _mm_set1_epi16 ((short) p.f);
+    const __m128i Lg = _mm_set1_epi16 ((short) p.Lg), Gi = _mm_set1_epi16 ((short) p.Gi);
+    const __m128i high = _mm_set1_epi16 ((short) 0xFF00);
+    const __m128i colourLanes = _mm_set_epi16 (0, -1, -1, -1, 0, -1, -1, -1);
+    const __m128i gA = _mm_set1_epi16 ((short) p.gA), gB = _mm_set1_epi16 ((short) p.gB);
+    const auto lanes = [] (const std::array<int, 3>& v)
+    { return _mm_set_epi16 (0, (short) v[2], (short) v[1], (short) v[0], 0, (short) v[2], (short) v[1], (short) v[0]); };
+    const __m128i tintA = lanes (p.tintA), tintB = lanes (p.tintB), dawn = lanes (p.dawn128);
+    const __m128i c127 = _mm_set1_epi16 (127), one = _mm_set1_epi16 (1), c255 = _mm_set1_epi16 (255);
+    const auto load = [&] (const std::uint8_t* at)
+    { return _mm_unpacklo_epi8 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (at)), zero); };
+    // Each pixel's lane k broadcast over its four lanes.
+    const auto spread0 = [] (__m128i v)
+    { return _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (v, 0x00), 0x00); };
+    const auto spread3 = [] (__m128i v)
+    { return _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (v, 0xFF), 0xFF); };
     for (int y = y0; y < y1; ++y)
     {
         const size_t row = (size_t) (y - top) * (size_t) lw * 4;
-        const std::uint8_t* src = p.src + row;
+        wrapped (p.src + row, p.start, lw, count, src);
+        if constexpr (kGlowA)
+            wrapped (p.glowA + row, p.start, lw, count, glowA);
+        if constexpr (kGlowB)
+            wrapped (p.glowB + row, p.start, lw, count, glowB);
+        if constexpr (kSun)
+            wrapped (p.sun + row, p.start, lw, count, sun);
         std::uint8_t* dst = out.getLinePointer (y);
-        int left = p.start;
-        for (int x = 0; x < W; ++x, dst += stride)
+        for (int x = 0; x < W; x += 2)
         {
-            const int right = left + 1 == lw ? 0 : left + 1;
-            const Lanes8 l8 = lanesAt (src + left * 4), r8 = lanesAt (src + right * 4);
-            const size_t at = row + (size_t) left * 4;
-            left = right;
-            const Lanes16 mixed = __builtin_convertvector(l8, Lanes16) * g + __builtin_convertvector(r8, Lanes16) * f;
-            const std::uint32_t a16 = mixed[3];
-            std::uint32_t colours;
-            const Lanes8 both = l8 | r8;
-            std::memcpy (&colours, &both, 4);
-            if (a16 < 256 && (colours & 0x00FFFFFFu) == 0)
-                continue;
-            Lanes32 c = (__builtin_convertvector(mixed >> 8, Lanes32) * Lg) >> 8;
-            const std::uint32_t a = std::min (255u, ((a16 >> 8) * Gi) >> 8);
-            if constexpr (kGlowA)
-                c += ((std::uint32_t) p.glowA[at] * (std::uint32_t) p.gA * tintA) >> 16;
-            if constexpr (kGlowB)
-                c += ((std::uint32_t) p.glowB[at] * (std::uint32_t) p.gB * tintB) >> 16;
-            if constexpr (kSun)
+            const __m128i l = load (src + x * 4), r = load (src + x * 4 + 4);
+            const __m128i mixed = _mm_add_epi16 (_mm_mullo_epi16 (l, g), _mm_mullo_epi16 (r, f));
+            const __m128i top8 = _mm_and_si128 (mixed, high); // (mixed >> 8) << 8
+            __m128i c = _mm_mulhi_epu16 (top8, Lg);
+            const __m128i a = _mm_min_epi16 (spread3 (_mm_mulhi_epu16 (top8, Gi)), c255);
+            if constexpr (kGlowA || kGlowB || kSun)
             {
-                const auto s = (std::uint32_t) p.profile[x];
-                if (s >= 3)
-                    c += (((widen (lanesAt (p.sun + at)) * s) >> 8) * dawn) >> 8;
+                // Light falls only on pixels that are not clear: some alpha, or some colour on
+                // either side.
+                const __m128i any = _mm_and_si128 (_mm_or_si128 (l, r), colourLanes);
+                const __m128i colours = _mm_or_si128 (any, _mm_or_si128 (_mm_shufflehi_epi16 (_mm_shufflelo_epi16 (any, 0xC9), 0xC9),
+                                                                         _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (any, 0xD2), 0xD2)));
+                const __m128i lit = _mm_andnot_si128 (_mm_cmpeq_epi16 (_mm_or_si128 (colours, spread3 (_mm_srli_epi16 (mixed, 8))), zero),
+                                                      colourLanes);
+                __m128i light = zero;
+                if constexpr (kGlowA)
+                    light = _mm_add_epi16 (light, _mm_mulhi_epu16 (_mm_mullo_epi16 (spread0 (load (glowA + x * 4)), gA), tintA));
+                if constexpr (kGlowB)
+                    light = _mm_add_epi16 (light, _mm_mulhi_epu16 (_mm_mullo_epi16 (spread0 (load (glowB + x * 4)), gB), tintB));
+                if constexpr (kSun)
+                {
+                    const auto at = [&] (int i)
+                    { return (short) (i < W && p.profile[i] >= 3 ? p.profile[i] : 0); };
+                    const short s0 = at (x), s1 = at (x + 1);
+                    const __m128i s = _mm_set_epi16 (s1, s1, s1, s1, s0, s0, s0, s0);
+                    const __m128i sunlit = _mm_srli_epi16 (_mm_mullo_epi16 (load (sun + x * 4), s), 8);
+                    light = _mm_add_epi16 (light, _mm_srli_epi16 (_mm_mullo_epi16 (sunlit, dawn), 8));
+                }
+                c = _mm_add_epi16 (c, _mm_and_si128 (light, lit));
             }
-            c[3] = a;
-            // dst x (255 - a) / 255, rounded, exactly, without a division.
-            const Lanes32 kept = widen (lanesAt (dst)) * (255u - a) + 127u;
-            Lanes32 sum = ((kept + 1u + (kept >> 8)) >> 8) + c;
-            sum = sum > 255u ? 255u : sum;
-            const Lanes8 result = __builtin_convertvector(sum, Lanes8);
-            std::memcpy (dst, &result, 4);
+            c = _mm_or_si128 (_mm_and_si128 (c, colourLanes), _mm_andnot_si128 (colourLanes, a));
+            // dst x (255 - a) / 255, rounded, exactly, without a division; then + the layer.
+            const __m128i kept = _mm_add_epi16 (_mm_mullo_epi16 (load (dst + x * 4), _mm_sub_epi16 (c255, a)), c127);
+            const __m128i q = _mm_srli_epi16 (_mm_add_epi16 (_mm_add_epi16 (kept, one), _mm_srli_epi16 (kept, 8)), 8);
+            const __m128i result = _mm_packus_epi16 (_mm_add_epi16 (q, c), zero);
+            if (x + 1 < W)
+                _mm_storel_epi64 (reinterpret_cast<__m128i*> (dst + x * 4), result);
+            else
+            {
+                const int last = _mm_cvtsi128_si32 (result);
+                std::memcpy (dst + x * 4, &last, 4);
+            }
         }
     }
 }
@@ -205,6 +254,7 @@ void SkyPictures::composeClouds()
     const int L = rounded (256.0 * (0.4 * scene.light + 0.6));
 
     sunProfile.resize ((size_t) W);
+    composeScratch.resize ((size_t) (W + 4) * 4 * 4);
     for (int x = 0; x < W; ++x)
     {
         const double u = (x + 0.5) / H - 0.3 * W / H;
@@ -237,6 +287,7 @@ void SkyPictures::composeClouds()
         pass.glowB = gB >= 3 && ! layer.glowB.empty() ? layer.glowB.data() : nullptr;
         pass.sun = layer.sun.empty() ? nullptr : layer.sun.data();
         pass.profile = sunProfile.data();
+        pass.scratch = composeScratch.data();
         pass.width = lw;
         pass.start = start;
         pass.f = f;

@@ -177,6 +177,7 @@ private:
     int frameOf = -1;                    // the composition `frame` shows
     std::array<float, 3> backdropDawn { { -1.0f, -1.0f, -1.0f } };
     std::vector<int> sunProfile;
+    std::vector<std::uint8_t> composeScratch;    // a layer's rows, unwrapped
     std::vector<int> stretchFrom, stretchWeight; // per target column: source column, weight of the next
     std::vector<std::uint16_t> stretchWide;      // the clouds' rows stretched to the frame's width
 
