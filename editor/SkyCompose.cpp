@@ -437,7 +437,29 @@ void SkyPictures::stretchClouds (const juce::Image& under)
                 o[5] = (std::uint8_t) out[6];
             }
         };
+        // Two pixels a step in SSE2 while eight bytes of the row remain to be read at once:
+        // the two RGB pixels are spread into two four-lane pixels and gathered back; the two
+        // bytes written past them are those of the next pixel as they were.
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i up = _mm_set1_epi16 ((short) upper), low = _mm_set1_epi16 ((short) lower);
+        const __m128i full = _mm_set1_epi16 (256);
+        const __m128i first = _mm_set_epi16 (0, 0, 0, 0, 0, -1, -1, -1);
+        const __m128i second = _mm_set_epi16 (0, -1, -1, -1, 0, 0, 0, 0);
+        const __m128i rest = _mm_set_epi16 (-1, -1, 0, 0, 0, 0, 0, 0);
         int x = 0;
+        for (; x + 3 <= pw; x += 2)
+        {
+            const __m128i a = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (w0 + x * 4));
+            const __m128i b = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (w1 + x * 4));
+            const __m128i c = _mm_srli_epi16 (_mm_add_epi16 (_mm_mullo_epi16 (a, up), _mm_mullo_epi16 (b, low)), 8);
+            const __m128i alpha = _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (c, 0xFF), 0xFF);
+            const __m128i raw = _mm_unpacklo_epi8 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (u + x * 3)), zero);
+            const __m128i below16 = _mm_or_si128 (_mm_and_si128 (raw, first), _mm_and_si128 (_mm_slli_si128 (raw, 2), second));
+            const __m128i sum = _mm_add_epi16 (c, _mm_srli_epi16 (_mm_mullo_epi16 (below16, _mm_sub_epi16 (full, alpha)), 8));
+            const __m128i packed = _mm_or_si128 (_mm_or_si128 (_mm_and_si128 (sum, first), _mm_and_si128 (_mm_srli_si128 (sum, 2), _mm_slli_si128 (first, 6))),
+                                                 _mm_and_si128 (raw, rest));
+            _mm_storel_epi64 (reinterpret_cast<__m128i*> (d + x * 3), _mm_packus_epi16 (packed, zero));
+        }
         for (; x + 2 <= pw; x += 2)
             pair (x, 2);
         if (x < pw)

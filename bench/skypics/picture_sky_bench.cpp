@@ -49,6 +49,7 @@ int main (int argc, char** argv)
     home.createDirectory();
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+    setenv ("SOLVANE_SKY", "pictures", 1); // the editor's sky without trying OpenGL
     solvane::bench::pinToOneCore();
     int status = 0;
     {
