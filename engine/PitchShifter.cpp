@@ -109,14 +109,19 @@ SOLVANE_WIDE void readLines (const float* line, uint32_t mask, uint32_t wc, cons
     constexpr int kMax = kSteadyBatch;
     int32_t whole[kMax];
     float t[kMax], p0[kMax], p1[kMax], p2[kMax], p3[kMax];
-    bool between = false; // some delay falls between two samples
+    // The positions as vector lanes too: ceilDelay's choice as an added 0 or 1, and the test
+    // for a delay between two samples as a sum of its own.
     for (int c = 0; c < n; ++c)
     {
-        whole[c] = ceilDelay (delays[c]);
-        t[c] = static_cast<float> (whole[c] - delays[c]);
-        between |= t[c] > 0.0f;
+        const int32_t j = static_cast<int32_t> (delays[c]);
+        whole[c] = j + (static_cast<double> (j) < delays[c] ? 1 : 0);
     }
-    if (! between)
+    for (int c = 0; c < n; ++c)
+        t[c] = static_cast<float> (whole[c] - delays[c]);
+    int32_t between = 0; // delays that fall between two samples
+    for (int c = 0; c < n; ++c)
+        between += t[c] > 0.0f ? 1 : 0;
+    if (between == 0)
     {
         for (int c = 0; c < n; ++c)
             y[c] = line[(wc + static_cast<uint32_t> (c) - static_cast<uint32_t> (whole[c])) & mask];
