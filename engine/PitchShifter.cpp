@@ -687,28 +687,35 @@ double PitchShifter::score (int d, int n, int stride, int k) const
 namespace
 {
 
-using space::engines::lanes::Doubles8;
-using space::engines::lanes::Floats8;
+using space::engines::lanes::Doubles4;
+using space::engines::lanes::Floats4;
 
-// Adds to each of eight candidates' sums, in order j = 0..n-1, the terms
+// Adds to each of sixteen candidates' sums, in order j = 0..n-1, the terms
 // x_l(j)^2 and x_l(j) * y(j), where x_l(j) = row(j)[l]. Each lane's sums run
-// exactly as a lone candidate's would; the lanes only run side by side.
-SOLVANE_WIDE void accumulate8 (const float* g, const float* y, int n, bool reversed, double* xxOut, double* xyOut)
+// exactly as a lone candidate's would; the lanes only run side by side, in four
+// vectors of four so that the additions of one need not wait on another's.
+SOLVANE_WIDE void accumulate16 (const float* g, const float* y, int n, bool reversed, double* xxOut, double* xyOut)
 {
-    Doubles8 xx, xy;
-    std::memcpy (&xx, xxOut, sizeof xx);
-    std::memcpy (&xy, xyOut, sizeof xy);
+    constexpr int kGroups = 4;
+    Doubles4 xx[kGroups], xy[kGroups];
+    std::memcpy (xx, xxOut, sizeof xx);
+    std::memcpy (xy, xyOut, sizeof xy);
     for (int j = 0; j < n; ++j)
     {
-        Floats8 xf;
-        std::memcpy (&xf, reversed ? g + (n - 1 - j) : g + j, sizeof xf);
-        const Doubles8 x = SOLVANE_CONVERT (xf, Doubles8);
+        const float* row = reversed ? g + (n - 1 - j) : g + j;
         const double yj = y[j];
-        xx = xx + x * x;
-        xy = xy + x * yj;
+        for (int q = 0; q < kGroups; ++q)
+        {
+            Floats4 f;
+            std::memcpy (&f, row + 4 * q, sizeof f);
+            // Widened lane by lane: GCC 12 makes a whole-vector widening two halves and a merge.
+            const Doubles4 x = { f[0], f[1], f[2], f[3] };
+            xx[q] = xx[q] + x * x;
+            xy[q] = xy[q] + x * yj;
+        }
     }
-    std::memcpy (xxOut, &xx, sizeof xx);
-    std::memcpy (xyOut, &xy, sizeof xy);
+    std::memcpy (xxOut, xx, sizeof xx);
+    std::memcpy (xyOut, xy, sizeof xy);
 }
 
 } // namespace
@@ -751,13 +758,13 @@ void PitchShifter::copyCoarseRuns (int k)
 // candidate's sums in the same order as in score().
 void PitchShifter::scoreCoarseBatch (int first, int k)
 {
-    static_assert (kBatch == 8, "accumulate8 runs eight candidates");
+    static_assert (kBatch == 16, "accumulate16 runs sixteen candidates");
     if (coarseRunChannels != k)
         copyCoarseRuns (k);
     const int count = std::min (kBatch, coarseCount - first);
     alignas (64) double xx[kBatch] = {}, xy[kBatch] = {};
     for (int c = 0; c < k; ++c)
-        accumulate8 (coarseRun[c].data() + first, anchorRun[c].data(), coarseLen, upward, xx, xy);
+        accumulate16 (coarseRun[c].data() + first, anchorRun[c].data(), coarseLen, upward, xx, xy);
     for (int l = 0; l < count; ++l)
         coarseScores[l] = energyScore (xx[l], xy[l]);
     coarseCachedFrom = first;

@@ -165,7 +165,7 @@ private:
     // Coarse scores are computed a few candidates at a time from copies of the
     // samples they read, taken when the search starts: those samples stay in
     // the line unchanged for the whole search, so this changes no result.
-    static constexpr int kBatch = 8;
+    static constexpr int kBatch = 16;
     double coarseScores[kBatch] = {};
     std::vector<float> coarseRun[kMaxChannels]; // the candidates' samples, a decimated run
     std::vector<float> anchorRun[kMaxChannels]; // the anchor's samples
