@@ -30,7 +30,8 @@ void Chain::prepare (double rate, int block)
     maxBlock = block < 2 ? 1 : block;
     engine.prepare (rate);
 
-    for (std::vector<float>* buffer : { &rawL, &rawR, &engineOutL, &engineOutR, &engineInL, &engineInR, &duckGain })
+    for (std::vector<float>* buffer : { &rawL, &rawR, &engineOutL, &engineOutR, &engineInL, &engineInR, &duckGain,
+                                        &duckEnvelopes, &duckThresholds, &duckAmounts })
         buffer->assign (static_cast<size_t> (maxBlock), 0.0f);
 
     freeze.prepare (rate);
@@ -190,8 +191,9 @@ SOLVANE_WIDE void Chain::duckWetMixSteady (float* left, float* outR, int n, Sums
 {
     // duckWet, then the steady case of mix. A duck resting at 0 cuts nothing, and its detector
     // (which must run on: its state is used once the duck turns) shares the loop of the sum
-    // and the mix. Otherwise the cuts come first, in a loop of their own: their maths library
-    // calls would send the sum's state through memory every sample.
+    // and the mix. Otherwise the cuts come first: the detector's levels in a loop of their own,
+    // then the cuts from them in another (their maths library calls would send the detector's
+    // and the sum's state through memory every sample).
     const float* xL = engineInL.data();
     const float* xR = engineInR.data();
     const float* wL = engineOutL.data();
@@ -202,18 +204,29 @@ SOLVANE_WIDE void Chain::duckWetMixSteady (float* left, float* outR, int n, Sums
     const bool resting = amount.current == 0.0f && amount.target == 0.0f;
     float duckDb = sums.duckDb;
     if (! resting)
+    {
+        float* envelopes = duckEnvelopes.data();
+        float* thresholds = duckThresholds.data();
+        float* amounts = duckAmounts.data();
         for (int i = 0; i < n; ++i)
         {
             detector.detect (xL + i, xR + i);
             amount.step (smoothCoeff, kDuckEpsilon);
+            envelopes[i] = detector.envelopeNow();
+            thresholds[i] = detector.thresholdNow();
+            amounts[i] = amount.current;
+        }
+        for (int i = 0; i < n; ++i)
+        {
             gain[i] = 1.0f;
-            if (amount.current != 0.0f)
+            if (amounts[i] != 0.0f)
             {
-                const DuckDetector::Cut cut = detector.cut (amount.current);
+                const DuckDetector::Cut cut = DuckDetector::Run::cutOf (envelopes[i], thresholds[i], amounts[i]);
                 gain[i] = cut.gain;
                 duckDb = std::min (duckDb, cut.db);
             }
         }
+    }
 
     double wetSum = 0.0;
     const float d = dry.current, w = wet.current, o = out.current;

@@ -95,6 +95,7 @@ private:
     bool prepared = false;
     bool snapNext = true;
     std::vector<float> rawL, rawR, engineOutL, engineOutR, engineInL, engineInR, duckGain;
+    std::vector<float> duckEnvelopes, duckThresholds, duckAmounts; // per sample, for the cuts
     ChainParams applied;
     ChainParams received; // the record of the last call, as it came
     bool receivedApplied = false;

@@ -154,6 +154,12 @@ public:
 
     Cut cut (float amount) const { return cutAt (envelope[0], threshold[0], amount); }
 
+    // The envelope and threshold after the last detect, and the cut they give: cut (amount)
+    // is cutOf (envelopeNow(), thresholdNow(), amount).
+    float envelopeNow() const { return envelope[0]; }
+    float thresholdNow() const { return threshold[0]; }
+    static Cut cutOf (float envelope, float threshold, float amount) { return cutAt (envelope, threshold, amount); }
+
     void store (DuckDetector& d) const
     {
         d.envelope = envelope[0];
