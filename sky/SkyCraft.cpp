@@ -279,7 +279,7 @@ bool SkyGl::craftFrame (int w, int h)
     auto& g = gl();
     const gpu::Name before = gpu::boundFramebuffer();
     const GLenum format = halfFloat ? GL_RGBA16F : GL_RGBA8;
-    gpu::colourTexture (craftTex, craftW, craftH, halfFloat ? gpu::Texels::half : gpu::Texels::bytes, true);
+    gpu::colourTexture (craftTex, craftW, craftH, halfFloat ? gpu::Texels::kHalf : gpu::Texels::kBytes, true);
     g.GenFramebuffers (1, &craftTexFbo);
     g.BindFramebuffer (GL_FRAMEBUFFER, craftTexFbo);
     g.FramebufferTexture2D (GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, craftTex, 0);

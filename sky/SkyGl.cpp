@@ -75,9 +75,9 @@ void colourTexture (Name& texture, int w, int h, Texels texels, bool linear)
     if (texture == 0)
         g.GenTextures (1, &texture);
     g.BindTexture (GL_TEXTURE_2D, texture);
-    if (texels == Texels::half)
+    if (texels == Texels::kHalf)
         g.TexImage2D (GL_TEXTURE_2D, 0, GL_RGBA16F, w, h, 0, GL_RGBA, GL_HALF_FLOAT, nullptr);
-    else if (texels == Texels::floats)
+    else if (texels == Texels::kFloats)
         g.TexImage2D (GL_TEXTURE_2D, 0, GL_RGBA32F, w, h, 0, GL_RGBA, GL_FLOAT, nullptr);
     else
         g.TexImage2D (GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
@@ -409,7 +409,7 @@ bool SkyGl::frame (int w, int h)
         g.GenFramebuffers (1, &cloudsFbo);
     auto allocate = [&]
     {
-        gpu::colourTexture (cloudsTex, w, h, halfFloat ? gpu::Texels::half : gpu::Texels::bytes, true);
+        gpu::colourTexture (cloudsTex, w, h, halfFloat ? gpu::Texels::kHalf : gpu::Texels::kBytes, true);
         g.BindFramebuffer (GL_FRAMEBUFFER, cloudsFbo);
         g.FramebufferTexture2D (GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, cloudsTex, 0);
         return g.CheckFramebufferStatus (GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;

@@ -30,9 +30,9 @@ Name program (const std::string& vertex, const std::string& fragment, std::strin
               const std::vector<Attribute>& attributes = {});
 enum class Texels
 {
-    bytes, // RGBA8
-    half,  // RGBA16F
-    floats // RGBA32F
+    kBytes, // RGBA8
+    kHalf,  // RGBA16F
+    kFloats // RGBA32F
 };
 // Allocates `texture` (generated when 0) at w x h, clamped to its edges, filtered linearly
 // or not at all.

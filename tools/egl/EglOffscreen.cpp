@@ -85,7 +85,7 @@ Target::Target (int w, int h, bool floating)
       height (h)
 {
     auto& g = gpu::gl();
-    gpu::colourTexture (colour, w, h, floating ? gpu::Texels::floats : gpu::Texels::bytes, false);
+    gpu::colourTexture (colour, w, h, floating ? gpu::Texels::kFloats : gpu::Texels::kBytes, false);
     g.GenFramebuffers (1, &fbo);
     g.BindFramebuffer (GL_FRAMEBUFFER, fbo);
     g.FramebufferTexture2D (GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
