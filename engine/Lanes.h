@@ -39,6 +39,10 @@
 #define SOLVANE_HAS_BUILTIN(x) 0
 #endif
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tarnwick::space::engines::lanes
 {
 
@@ -81,10 +85,16 @@ inline T convertedLaneByLane (V v)
 }
 #endif
 
-// Each lane rounded to float and widened back.
+// Each lane rounded to float and widened back. On x86 through the two-lane conversions
+// themselves: GCC 12 widens a two-lane vector to four and converts that at 256 bits in the
+// AVX versions, a longer way round on a state's path from one sample to the next.
 inline Doubles2 roundedToFloat (Doubles2 v)
 {
+#if defined(__SSE2__)
+    return reinterpret_cast<Doubles2> (_mm_cvtps_pd (_mm_cvtpd_ps (reinterpret_cast<__m128d> (v))));
+#else
     return SOLVANE_CONVERT (SOLVANE_CONVERT (v, Floats2), Doubles2);
+#endif
 }
 
 } // namespace tarnwick::space::engines::lanes
