@@ -310,8 +310,13 @@ TEST_F (FaceRuns, FullScreenAndEscape)
 
     xdo (pid, "mousemove --window " + window + " 680 300 click 1");
     xdo (pid, "key Escape");
-    std::this_thread::sleep_for (500ms);
-    g = geometryOf (pid, window);
+    // A loaded machine may take a while to lay the window out again.
+    const auto left = Clock::now() + 10s;
+    do
+    {
+        std::this_thread::sleep_for (200ms);
+        g = geometryOf (pid, window);
+    } while (g.width >= 1920 && Clock::now() < left);
     EXPECT_LT (g.width, 1920) << "Escape left full screen";
     quit (run, pid);
     // Back in the window, the window's own size may be stored: 100 %, never the screen's.
