@@ -2,8 +2,8 @@
 // default settings and at the worst case (which also toggles freeze every 2 s).
 #pragma once
 
-#include "tests/support/EngineCases.h"
 #include "engine/ChainParams.h"
+#include "tests/support/EngineCases.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,9 +2,9 @@
 // bursts with silent gaps, in blocks of 512 and 64, at the product's defaults and at a
 // worst case. Prints the real-time factor, ns per stereo sample, and the cost of the
 // silent stretches against the playing ones. Denormals are flushed as in a host.
-#include "tests/support/EngineCases.h"
 #include "bench/Measure.h"
 #include "engine/SolvaneEngine.h"
+#include "tests/support/EngineCases.h"
 
 #include <xmmintrin.h>
 
