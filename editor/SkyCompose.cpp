@@ -390,14 +390,36 @@ void SkyPictures::stretchClouds (const juce::Image& under)
     const int* weight = stretchWeight.data();
     for (int y = 0; y < H; ++y)
     {
-        const std::uint8_t* r = src.getLinePointer (y);
+        const std::uint8_t* row = src.getLinePointer (y);
         std::uint16_t* wide = stretchWide.data() + (size_t) y * (size_t) span;
-        for (int x = 0; x < pw; ++x)
+        // Two target pixels a step in SSE2: each one's pair of source pixels in one half.
+        const __m128i zero = _mm_setzero_si128();
+        int x = 0;
+        for (; x + 2 <= pw; x += 2)
+        {
+            const auto pairAt = [&] (int i)
+            {
+                std::uint32_t l, r;
+                std::memcpy (&l, row + i * 4, 4);
+                std::memcpy (&r, row + std::min (i + 1, W - 1) * 4, 4);
+                return std::make_pair (l, r);
+            };
+            const auto [l0, r0] = pairAt (from[x]);
+            const auto [l1, r1] = pairAt (from[x + 1]);
+            const __m128i left = _mm_unpacklo_epi8 (_mm_set_epi32 (0, 0, (int) l1, (int) l0), zero);
+            const __m128i right = _mm_unpacklo_epi8 (_mm_set_epi32 (0, 0, (int) r1, (int) r0), zero);
+            const auto f0 = (short) weight[x], f1 = (short) weight[x + 1];
+            const __m128i f = _mm_set_epi16 (f1, f1, f1, f1, f0, f0, f0, f0);
+            const __m128i g = _mm_sub_epi16 (_mm_set1_epi16 (256), f);
+            const __m128i v = _mm_srli_epi16 (_mm_add_epi16 (_mm_mullo_epi16 (left, g), _mm_mullo_epi16 (right, f)), 8);
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (wide + x * 4), v);
+        }
+        for (; x < pw; ++x)
         {
             const int i = from[x], j = std::min (i + 1, W - 1);
             const auto f = (std::uint16_t) weight[x];
-            const Lanes16 v = (__builtin_convertvector(lanesAt (r + i * 4), Lanes16) * (std::uint16_t) (256 - f)
-                               + __builtin_convertvector(lanesAt (r + j * 4), Lanes16) * f)
+            const Lanes16 v = (__builtin_convertvector(lanesAt (row + i * 4), Lanes16) * (std::uint16_t) (256 - f)
+                               + __builtin_convertvector(lanesAt (row + j * 4), Lanes16) * f)
                               >> 8;
             std::memcpy (wide + x * 4, &v, 8);
         }
