@@ -4,7 +4,8 @@
 # in one process in alternating rounds on one pinned core (see bench/ab/ab_bench.cpp).
 #   bench/ab.sh [--new REV] [BASE_REV] [seconds per round (0.5)] [pairs (400)] [setting]
 # BASE_REV defaults to 406f9b1; --new REV measures a second revision instead of the tree.
-# SOLVANE_BENCH_CPU picks the core (default: the one the harness starts on).
+# SOLVANE_BENCH_CPU picks the core (default: the one the harness starts on); SOLVANE_AB_DISPATCH
+# (all, avx2, avx512f or none) builds both sides with only those vector versions.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 newrev=""
@@ -14,7 +15,9 @@ if [ "${1:-}" = "--new" ]; then
 fi
 baserev=${1:-406f9b1}
 [ $# -gt 0 ] && shift
+dispatch=${SOLVANE_AB_DISPATCH:-all}
 out=${SOLVANE_AB_DIR:-$here/build-ab}
+[ "$dispatch" = all ] || out=$out-$dispatch
 jobs=${SOLVANE_JOBS:-6}
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
@@ -37,7 +40,7 @@ tree_of() { # revision -> prints the folder
 # The tree's own engine library, built as its CMake project builds it.
 build_engine() { # tree, build folder
     cmake -S "$1" -B "$2" "${generator[@]}" "${launcher[@]}" -DCMAKE_BUILD_TYPE=Release \
-        -DSOLVANE_ENGINE_ONLY=ON -DSOLVANE_TESTS=OFF >/dev/null
+        -DSOLVANE_ENGINE_ONLY=ON -DSOLVANE_TESTS=OFF -DSOLVANE_DISPATCH="$dispatch" >/dev/null
     cmake --build "$2" -j "$jobs" --target solvane_engine >/dev/null
 }
 

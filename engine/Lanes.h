@@ -24,6 +24,17 @@
 #define SOLVANE_WIDE
 #endif
 
+// For a loop whose best vector type differs by unit (GCC lowers a vector wider than the unit
+// through the stack): one ordinary function per unit, marked with these, and the widest unit
+// of this CPU among those the build allows (as for SOLVANE_WIDE) to choose between them.
+#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && ! defined(SOLVANE_DISPATCH_NONE)
+#define SOLVANE_UNITS 1
+#define SOLVANE_FOR_AVX2 __attribute__ ((target ("avx2")))
+#define SOLVANE_FOR_AVX512 __attribute__ ((target ("avx512f")))
+#else
+#define SOLVANE_UNITS 0
+#endif
+
 // No straight-line (SLP) vectorising of a function: GCC's pass can pair recurrences in
 // vectors that then travel through memory every sample. Clang has no such switch per
 // function; the results are the same either way.
@@ -84,6 +95,30 @@ inline T convertedLaneByLane (V v)
     return t;
 }
 #endif
+
+enum class Unit
+{
+    kBaseline,
+    kAvx2,
+    kAvx512
+};
+
+// A read of the CPU's features that the C library made at start: no lock, no system call.
+inline Unit widestUnit()
+{
+#if SOLVANE_UNITS
+    __builtin_cpu_init();
+#if ! defined(SOLVANE_DISPATCH_AVX2)
+    if (__builtin_cpu_supports ("avx512f"))
+        return Unit::kAvx512;
+#endif
+#if ! defined(SOLVANE_DISPATCH_AVX512F)
+    if (__builtin_cpu_supports ("avx2"))
+        return Unit::kAvx2;
+#endif
+#endif
+    return Unit::kBaseline;
+}
 
 // Each lane rounded to float and widened back. On x86 through the two-lane conversions
 // themselves: GCC 12 widens a two-lane vector to four and converts that at 256 bits in the

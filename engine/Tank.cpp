@@ -440,25 +440,34 @@ SOLVANE_WIDE void Tank::runStill (const float* in, int m, bool damped)
 namespace
 {
 
-typedef float Floats16 __attribute__ ((vector_size (64)));
-
 // out[k] += gain[0] * src[0][k], then gain[1] * src[1][k], and so on, each sample's sum in
-// register over all the sources.
-// (Inlined into each vector unit's version of its caller.)
-__attribute__ ((always_inline)) inline void sumTaps (float* out, const float* const* src, const float* gain, int count,
-                                                     int m)
+// register over all the sources: sixteen samples at a time, in Parts vectors of the unit's
+// width (a vector wider than the unit goes through the stack on every add).
+template<typename Lanes, int Parts>
+__attribute__ ((always_inline)) inline void sumTapsIn (float* out, const float* const* src, const float* gain, int count,
+                                                       int m)
 {
+    constexpr int kStep = Parts * static_cast<int> (sizeof (Lanes) / sizeof (float));
+    static_assert (kStep == 16, "sixteen samples a step");
     int k = 0;
-    for (; k + 16 <= m; k += 16)
+    for (; k + kStep <= m; k += kStep)
     {
-        Floats16 acc, x;
-        std::memcpy (&acc, out + k, sizeof acc);
+        // (Each part moved on its own: an array copied whole stays in memory.)
+        constexpr int kWidth = kStep / Parts;
+        Lanes acc[Parts];
+        for (int p = 0; p < Parts; ++p)
+            std::memcpy (&acc[p], out + k + p * kWidth, sizeof (Lanes));
         for (int t = 0; t < count; ++t)
         {
-            std::memcpy (&x, src[t] + k, sizeof x);
-            acc += gain[t] * x;
+            for (int p = 0; p < Parts; ++p)
+            {
+                Lanes x;
+                std::memcpy (&x, src[t] + k + p * kWidth, sizeof x);
+                acc[p] += gain[t] * x;
+            }
         }
-        std::memcpy (out + k, &acc, sizeof acc);
+        for (int p = 0; p < Parts; ++p)
+            std::memcpy (out + k + p * kWidth, &acc[p], sizeof (Lanes));
     }
     for (; k < m; ++k)
     {
@@ -467,6 +476,38 @@ __attribute__ ((always_inline)) inline void sumTaps (float* out, const float* co
             acc += gain[t] * src[t][k];
         out[k] = acc;
     }
+}
+
+void sumTapsBaseline (float* out, const float* const* src, const float* gain, int count, int m)
+{
+    sumTapsIn<lanes::Floats4, 4> (out, src, gain, count, m);
+}
+
+#if SOLVANE_UNITS
+SOLVANE_FOR_AVX2 void sumTapsAvx2 (float* out, const float* const* src, const float* gain, int count, int m)
+{
+    sumTapsIn<lanes::Floats8, 2> (out, src, gain, count, m);
+}
+
+typedef float Floats16 __attribute__ ((vector_size (64)));
+
+SOLVANE_FOR_AVX512 void sumTapsAvx512 (float* out, const float* const* src, const float* gain, int count, int m)
+{
+    sumTapsIn<Floats16, 1> (out, src, gain, count, m);
+}
+#endif
+
+// The same sums in every version: each sample's own additions, in table order.
+void sumTaps (lanes::Unit unit, float* out, const float* const* src, const float* gain, int count, int m)
+{
+#if SOLVANE_UNITS
+    if (unit == lanes::Unit::kAvx512)
+        return sumTapsAvx512 (out, src, gain, count, m);
+    if (unit == lanes::Unit::kAvx2)
+        return sumTapsAvx2 (out, src, gain, count, m);
+#endif
+    (void) unit;
+    sumTapsBaseline (out, src, gain, count, m);
 }
 
 } // namespace
@@ -480,6 +521,7 @@ SOLVANE_WIDE void Tank::readTaps (float* out, int side, int m, bool ahead)
     const float* sources[kTapGroup];
     float gains[kTapGroup];
     int group = 0;
+    const lanes::Unit unit = lanes::widestUnit();
     const int count = static_cast<int> (hallTaps[side].size());
     for (int index = 0; index < count; ++index)
     {
@@ -558,11 +600,11 @@ SOLVANE_WIDE void Tank::readTaps (float* out, int side, int m, bool ahead)
         }
         if (++group == kTapGroup)
         {
-            sumTaps (out, sources, gains, group, m);
+            sumTaps (unit, out, sources, gains, group, m);
             group = 0;
         }
     }
-    sumTaps (out, sources, gains, group, m);
+    sumTaps (unit, out, sources, gains, group, m);
     for (int k = 0; k < m; ++k)
         out[k] *= 0.6f;
 }
