@@ -216,16 +216,7 @@ SOLVANE_WIDE void Chain::duckWetMixSteady (float* left, float* outR, int n, Sums
             thresholds[i] = detector.thresholdNow();
             amounts[i] = amount.current;
         }
-        for (int i = 0; i < n; ++i)
-        {
-            gain[i] = 1.0f;
-            if (amounts[i] != 0.0f)
-            {
-                const DuckDetector::Cut cut = DuckDetector::Run::cutOf (envelopes[i], thresholds[i], amounts[i]);
-                gain[i] = cut.gain;
-                duckDb = std::min (duckDb, cut.db);
-            }
-        }
+        DuckDetector::Run::cuts (envelopes, thresholds, amounts, gain, n, duckDb);
     }
 
     double wetSum = 0.0;
@@ -344,29 +335,46 @@ void Chain::rampLive (int n)
 
 void Chain::duckWet (int n, Sums& sums)
 {
-    // Local copies of the per-sample state keep it in registers.
+    // Local copies of the per-sample state keep it in registers. As in duckWetMixSteady: the
+    // detector's levels first, then the cuts from them in one call, then the gains.
     const float* xL = engineInL.data();
     const float* xR = engineInR.data();
     float* wL = engineOutL.data();
     float* wR = engineOutR.data();
     DuckDetector::Run detector (duck);
     Smoothed amount = duckAmount;
+    const bool resting = amount.current == 0.0f && amount.target == 0.0f;
     double wetSum = 0.0;
     float duckDb = sums.duckDb;
 
-    for (int i = 0; i < n; ++i)
+    if (resting)
     {
-        detector.detect (xL + i, xR + i);
-        amount.step (smoothCoeff, kDuckEpsilon);
-        if (amount.current != 0.0f)
-        {
-            const DuckDetector::Cut cut = detector.cut (amount.current);
-            wL[i] *= cut.gain;
-            wR[i] *= cut.gain;
-            duckDb = std::min (duckDb, cut.db);
-        }
-        wetSum += square (wL[i]) + square (wR[i]);
+        for (int i = 0; i < n; ++i)
+            detector.detect (xL + i, xR + i);
     }
+    else
+    {
+        float* envelopes = duckEnvelopes.data();
+        float* thresholds = duckThresholds.data();
+        float* amounts = duckAmounts.data();
+        float* gain = duckGain.data();
+        for (int i = 0; i < n; ++i)
+        {
+            detector.detect (xL + i, xR + i);
+            amount.step (smoothCoeff, kDuckEpsilon);
+            envelopes[i] = detector.envelopeNow();
+            thresholds[i] = detector.thresholdNow();
+            amounts[i] = amount.current;
+        }
+        DuckDetector::Run::cuts (envelopes, thresholds, amounts, gain, n, duckDb);
+        for (int i = 0; i < n; ++i)
+        {
+            wL[i] *= gain[i]; // exactly wL[i] where there is no cut
+            wR[i] *= gain[i];
+        }
+    }
+    for (int i = 0; i < n; ++i)
+        wetSum += square (wL[i]) + square (wR[i]);
 
     detector.store (duck);
     duckAmount = amount;

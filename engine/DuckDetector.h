@@ -60,11 +60,11 @@ public:
     float peakLevel() const { return peak; }
     float thresholdLevel() const { return threshold; }
 
-private:
     static constexpr float kFullOver = 10.0f; // 20 dB over the threshold
     static constexpr float kLog10Of2 = 0.30102999566398120f;
     static constexpr float kLog2Of10Over20 = 0.16609640474436813f;
 
+private:
     static float maxOf (float a, float b) { return a > b ? a : b; }
     static Cut cutAt (float envelope, float threshold, float amount);
 
@@ -152,13 +152,21 @@ public:
         peak = magnitude (peak) < Lane { kSmallestNormal } ? zero : peak;
     }
 
-    Cut cut (float amount) const { return cutAt (envelope[0], threshold[0], amount); }
-
-    // The envelope and threshold after the last detect, and the cut they give: cut (amount)
-    // is cutOf (envelopeNow(), thresholdNow(), amount).
+    // The envelope and threshold after the last detect, and the cut they give:
+    // cutOf (envelopeNow(), thresholdNow(), amount).
     float envelopeNow() const { return envelope[0]; }
     float thresholdNow() const { return threshold[0]; }
     static Cut cutOf (float envelope, float threshold, float amount) { return cutAt (envelope, threshold, amount); }
+
+    // The cuts of n samples from their levels, each as cutOf gives it, in vector lanes
+    // (DuckCuts.cpp): gains[i] the gain (1 where the amount is 0), and deepestDb lowered to
+    // the deepest db of the samples with an amount.
+    static void cuts (const float* envelopes,
+                      const float* thresholds,
+                      const float* amounts,
+                      float* gains,
+                      int n,
+                      float& deepestDb);
 
     void store (DuckDetector& d) const
     {
