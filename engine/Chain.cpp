@@ -186,38 +186,48 @@ void Chain::process (const ChainParams& params, float* left, float* right, int n
     last.grainRms = static_cast<float> (std::sqrt (sums.grain / (2.0 * n)));
 }
 
+// The detector and the duck amount over n samples, their levels kept per sample, and the
+// cuts from those levels in a run of their own: the gains into duckGain. (Inlined into each
+// vector unit's version of duckWetMixSteady.)
+__attribute__ ((always_inline)) inline void Chain::duckGains (DuckDetector::Run& detector,
+                                                              Smoothed& amount,
+                                                              int n,
+                                                              float& duckDb)
+{
+    const float* xL = engineInL.data();
+    const float* xR = engineInR.data();
+    float* envelopes = duckEnvelopes.data();
+    float* thresholds = duckThresholds.data();
+    float* amounts = duckAmounts.data();
+    for (int i = 0; i < n; ++i)
+    {
+        detector.detect (xL + i, xR + i);
+        amount.step (smoothCoeff, kDuckEpsilon);
+        envelopes[i] = detector.envelopeNow();
+        thresholds[i] = detector.thresholdNow();
+        amounts[i] = amount.current;
+    }
+    DuckDetector::Run::cuts (envelopes, thresholds, amounts, duckGain.data(), n, duckDb);
+}
+
 // (Defined ahead of its caller: a function built for several vector units must be.)
 SOLVANE_WIDE void Chain::duckWetMixSteady (float* left, float* outR, int n, Sums& sums, bool wetOn)
 {
     // duckWet, then the steady case of mix. A duck resting at 0 cuts nothing, and its detector
     // (which must run on: its state is used once the duck turns) shares the loop of the sum
-    // and the mix. Otherwise the cuts come first: the detector's levels in a loop of their own,
-    // then the cuts from them in another (their maths library calls would send the detector's
-    // and the sum's state through memory every sample).
+    // and the mix. Otherwise the cuts come first (duckGains): the detector's levels in a loop of
+    // their own, then the cuts from them in vector lanes.
     const float* xL = engineInL.data();
     const float* xR = engineInR.data();
     const float* wL = engineOutL.data();
     const float* wR = engineOutR.data();
-    float* gain = duckGain.data();
+    const float* gain = duckGain.data();
     DuckDetector::Run detector (duck);
     Smoothed amount = duckAmount;
     const bool resting = amount.current == 0.0f && amount.target == 0.0f;
     float duckDb = sums.duckDb;
     if (! resting)
-    {
-        float* envelopes = duckEnvelopes.data();
-        float* thresholds = duckThresholds.data();
-        float* amounts = duckAmounts.data();
-        for (int i = 0; i < n; ++i)
-        {
-            detector.detect (xL + i, xR + i);
-            amount.step (smoothCoeff, kDuckEpsilon);
-            envelopes[i] = detector.envelopeNow();
-            thresholds[i] = detector.thresholdNow();
-            amounts[i] = amount.current;
-        }
-        DuckDetector::Run::cuts (envelopes, thresholds, amounts, gain, n, duckDb);
-    }
+        duckGains (detector, amount, n, duckDb);
 
     double wetSum = 0.0;
     const float d = dry.current, w = wet.current, o = out.current;
@@ -336,7 +346,7 @@ void Chain::rampLive (int n)
 void Chain::duckWet (int n, Sums& sums)
 {
     // Local copies of the per-sample state keep it in registers. As in duckWetMixSteady: the
-    // detector's levels first, then the cuts from them in one call, then the gains.
+    // detector's levels and the cuts first, then the gains.
     const float* xL = engineInL.data();
     const float* xR = engineInR.data();
     float* wL = engineOutL.data();
@@ -354,19 +364,8 @@ void Chain::duckWet (int n, Sums& sums)
     }
     else
     {
-        float* envelopes = duckEnvelopes.data();
-        float* thresholds = duckThresholds.data();
-        float* amounts = duckAmounts.data();
-        float* gain = duckGain.data();
-        for (int i = 0; i < n; ++i)
-        {
-            detector.detect (xL + i, xR + i);
-            amount.step (smoothCoeff, kDuckEpsilon);
-            envelopes[i] = detector.envelopeNow();
-            thresholds[i] = detector.thresholdNow();
-            amounts[i] = amount.current;
-        }
-        DuckDetector::Run::cuts (envelopes, thresholds, amounts, gain, n, duckDb);
+        duckGains (detector, amount, n, duckDb);
+        const float* gain = duckGain.data();
         for (int i = 0; i < n; ++i)
         {
             wL[i] *= gain[i]; // exactly wL[i] where there is no cut

@@ -85,6 +85,7 @@ private:
     static bool sameBits (const ChainParams& a, const ChainParams& b);
     void runSubBlock (float* left, float* right, int n, Sums& sums);
     void rampLive (int n);
+    void duckGains (DuckDetector::Run& detector, Smoothed& amount, int n, float& duckDb);
     void duckWet (int n, Sums& sums);
     void duckWetMixSteady (float* left, float* outR, int n, Sums& sums, bool wetOn);
     void mix (float* left, float* right, int n);
