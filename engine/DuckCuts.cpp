@@ -16,7 +16,7 @@ using duckcuts::Ints4;
 // db only when it is lower, as std::min does); the second takes the gains from the dbs. Each
 // pass's steps are short and independent, so that they overlap. A lane whose logarithm or
 // power is unsure gets a gain of -1 (a gain is never negative), and the third pass gives it
-// cutAt's own cut.
+// (and each sample of the last, partial group that has an amount) cutAt's own cut.
 SOLVANE_WIDE static void cutsInLanes (const float* envelopes,
                                       const float* thresholds,
                                       const float* amounts,
@@ -68,21 +68,14 @@ SOLVANE_WIDE static void cutsInLanes (const float* envelopes,
         std::memcpy (gains + i, &gain, sizeof gain);
     }
 
-    // (A db already counted counts again as the same value.)
-    for (int i = 0; i < end; ++i)
+    // The samples after the last whole group are marked too where they have an amount; then
+    // every marked sample gets cutAt's own cut. (A db already counted counts again as the same
+    // value.)
+    for (int i = end; i < n; ++i)
+        gains[i] = amounts[i] != 0.0f ? -1.0f : 1.0f;
+    for (int i = 0; i < n; ++i)
     {
         if (gains[i] < 0.0f)
-        {
-            const DuckDetector::Cut c = DuckDetector::Run::cutOf (envelopes[i], thresholds[i], amounts[i]);
-            gains[i] = c.gain;
-            deepestDb = std::min (deepestDb, c.db);
-        }
-    }
-
-    for (int i = end; i < n; ++i)
-    {
-        gains[i] = 1.0f;
-        if (amounts[i] != 0.0f)
         {
             const DuckDetector::Cut c = DuckDetector::Run::cutOf (envelopes[i], thresholds[i], amounts[i]);
             gains[i] = c.gain;
