@@ -24,8 +24,11 @@ bool sameBits (float a, float b) { return std::memcmp (&a, &b, sizeof a) == 0; }
 
 Chain::Chain() = default;
 
-void Chain::prepare (double rate, int block)
+double Chain::usableRate (double rate) { return std::isfinite (rate) && rate > 0.0 ? rate : kDefaultRate; }
+
+void Chain::prepare (double hostRate, int block)
 {
+    const double rate = usableRate (hostRate);
     sampleRate = rate;
     maxBlock = block < 2 ? 1 : block;
     engine.prepare (rate);

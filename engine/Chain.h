@@ -43,10 +43,19 @@ public:
         float grainRms = 0.0f;   // the freeze voices' grains
     };
 
+    // The rate a chain runs at before prepare, and in place of a rate that is not a
+    // finite number above 0.
+    static constexpr double kDefaultRate = 48000.0;
+
     Chain();
 
+    // The rate the chain runs at for a host's rate: the rate itself when it is finite and
+    // above 0, else kDefaultRate.
+    static double usableRate (double sampleRate);
+
     // Sizes and clears everything and starts from silence with the default
-    // record; the next process call snaps to its own record.
+    // record; the next process call snaps to its own record. A rate that is not
+    // usable is replaced by kDefaultRate, so the output stays finite.
     void prepare (double sampleRate, int maxBlock);
 
     // Processes n samples in place; right null means mono (the left input feeds
@@ -91,7 +100,7 @@ private:
     void mix (float* left, float* right, int n);
 
     engines::Solvane engine;
-    double sampleRate = 48000.0;
+    double sampleRate = kDefaultRate;
     int maxBlock = 1;
     bool prepared = false;
     bool snapNext = true;

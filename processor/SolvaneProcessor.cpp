@@ -69,7 +69,7 @@ const juce::String SolvaneProcessor::getName() const { return "Solvane"; }
 void SolvaneProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     blockSize = std::max (1, samplesPerBlock);
-    chain.prepare (sampleRate, blockSize);
+    chain.prepare (tarnwick::space::solvane::Chain::usableRate (sampleRate), blockSize);
     loadMeter.prepare (sampleRate, blockSize);
     {
         const juce::SpinLock::ScopedLockType held (loop.lock);
