@@ -383,15 +383,20 @@ void UpdateChecker::checkNow (std::function<void (Result)> cb)
         juce::Thread::setCurrentThreadName (name);
         const auto r = fetch (*s);
         {
+            // The hand-over and the end of this worker are one step under the lock: the
+            // hand-over takes the lock before it lets a new check start, so the next worker's
+            // alive flag and done event are never those of this one.
             const juce::ScopedLock sl (s->lock);
             if (! s->exit && s->owner != nullptr)
             {
                 s->result = r;
                 s->owner->triggerAsyncUpdate();
             }
+            s->alive = false;
+            s->done.signal();
         }
-        s->alive = false;
-        s->done.signal(); });
+        if (s->config.afterHandOver)
+            s->config.afterHandOver(); });
     if (! started)
     {
         shared->busy = false;

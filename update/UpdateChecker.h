@@ -83,6 +83,8 @@ public:
         juce::String siteBase;    // "https://" and the maker's host, no path
         juce::String productPage; // opened when the answer names no page
         RequestHook requestHook;  // empty: WebRequest
+        // Tests: runs on the worker thread as its last step, after the result is handed over.
+        std::function<void()> afterHandOver;
 
         Config();
     };

@@ -217,6 +217,54 @@ TEST (UpdateChecker, DestroyedWhileTheRequestHangs)
     EXPECT_FALSE (called);
 }
 
+TEST (UpdateChecker, ACheckStartedAsTheLastWorkerEndsIsWaitedFor)
+{
+    // The first worker pauses right after handing its result over; meanwhile its result lands
+    // and a second check starts, whose request blocks. When the first worker then ends, the
+    // second is still the live one: the destructor waits for it.
+    auto finished = std::make_shared<std::atomic<bool>> (false);
+    auto requests = std::make_shared<std::atomic<int>> (0);
+    auto release = std::make_shared<juce::WaitableEvent>();
+    auto paused = std::make_shared<std::atomic<int>> (0);
+    auto c = config (nullptr, [=] (const juce::URL&, const juce::String&, int)
+                     {
+        auto r = std::make_unique<FakeRequest>();
+        r->body = kSame;
+        if (++*requests == 2)
+        {
+            r->blockMs = std::make_shared<std::atomic<int>> (1500);
+            r->finished = finished;
+        }
+        return r; });
+    c.afterHandOver = [=]
+    {
+        if (++*paused == 1)
+            release->wait (10000);
+    };
+    bool secondCalled = false;
+    {
+        UpdateChecker checker (c);
+        const auto first = checkOnce (checker);
+        ASSERT_TRUE (first.called);
+        checker.checkNow ([&] (UpdateChecker::Result)
+                          { secondCalled = true; });
+        ASSERT_TRUE (pumpUntil ([&]
+                                { return requests->load() == 2; }));
+        release->signal();
+        ASSERT_TRUE (pumpUntil ([&]
+                                { return paused->load() >= 1; }));
+        juce::Thread::sleep (200); // the first worker's last steps
+    }
+    EXPECT_TRUE (finished->load()); // the second worker was done before the checker was gone
+    pumpUntil ([&]
+               { return finished->load(); },
+               10000);
+    pumpUntil ([]
+               { return false; },
+               100);
+    EXPECT_FALSE (secondCalled);
+}
+
 //==============================================================================
 class UpdateOverNetwork : public ::testing::Test
 {
