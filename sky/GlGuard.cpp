@@ -150,8 +150,11 @@ juce::File GlGuard::folder() const
 
 void GlGuard::reload()
 {
+    // Reading the file again changes nothing of ours: left marked as changed, the file would
+    // write this copy back when the guard goes, over what others stored meanwhile.
     settings->clear();
     settings->reload();
+    settings->setNeedsToBeSaved (false);
 }
 
 juce::String GlGuard::reasonNow() const

@@ -79,7 +79,8 @@ public:
     // One watchdog step (the timer's callback).
     void tick();
 
-    // Clears the values in memory and reads GL.settings again.
+    // Clears the values in memory and reads GL.settings again, without marking anything
+    // changed: the guard writes GL.settings only in the saves after its own changes.
     void reload();
     juce::PropertiesFile& settingsFile() { return *settings; }
     juce::String reasonNow() const;
