@@ -1,6 +1,7 @@
 #include "processor/Settings.h"
 
 #include "processor/SettingsFileGuard.h"
+#include "processor/SettingsRoot.h"
 
 namespace solvane
 {
@@ -23,7 +24,7 @@ juce::File Settings::location()
     // JUCE's own default on Linux is a folder in the home folder itself; the configuration
     // folder is where such files belong.
     const auto o = options();
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+    return tarnwick::appkit::settingsRoot()
         .getChildFile (o.folderName)
         .getChildFile (o.applicationName + o.filenameSuffix);
 #endif

@@ -1,5 +1,6 @@
 #include "sky/GlGuard.h"
 
+#include "processor/SettingsRoot.h"
 #include "sky/GlContext.h"
 
 #include <cerrno>
@@ -141,7 +142,7 @@ juce::File GlGuard::folder() const
     if (const char* env = std::getenv ("TARNWICK_GL_DIR"))
         if (juce::File::isAbsolutePath (env))
             return juce::File (env);
-    auto base = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+    auto base = settingsRoot();
 #if JUCE_MAC
     base = base.getChildFile ("Application Support");
 #endif

@@ -1,5 +1,6 @@
 #include "standalone/StandaloneFilterApp.h"
 
+#include "processor/SettingsRoot.h"
 #include "standalone/InputHostInstall.h"
 #include "standalone/Screen.h"
 #include "standalone/SettingsCheck.h"
@@ -10,17 +11,6 @@ namespace juce
 {
 namespace
 {
-// Linux's place for per-user settings: $XDG_CONFIG_HOME when it names a folder, else ~/.config.
-File configFolder()
-{
-    const auto fromEnvironment = SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
-
-    if (File::isAbsolutePath (fromEnvironment))
-        return File (fromEnvironment);
-
-    return File::getSpecialLocation (File::userApplicationDataDirectory);
-}
-
 String lockNameFor (const File& settingsFile)
 {
     return "Solvane-settings-" + String::toHexString (settingsFile.getFullPathName().hashCode64());
@@ -33,7 +23,7 @@ PropertiesFile::Options StandaloneFilterApp::settingsOptions()
     options.applicationName = "Solvane";
     options.filenameSuffix = ".settings";
     options.osxLibrarySubFolder = "Application Support";
-    options.folderName = configFolder().getFullPathName();
+    options.folderName = tarnwick::appkit::settingsRoot().getFullPathName();
     return options;
 }
 
