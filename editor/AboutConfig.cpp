@@ -30,6 +30,8 @@ void drawIcon (juce::Graphics& g, float cx, float cy, float size)
     g.drawImage (icon, juce::Rectangle<float> (side, side).withCentre ({ cx, cy }));
 }
 
+juce::String buildCommit() { return SOLVANE_COMMIT; }
+
 tarnwick::appkit::VersionBadge::Config badgeConfig()
 {
     tarnwick::appkit::VersionBadge::Config c;
@@ -38,7 +40,7 @@ tarnwick::appkit::VersionBadge::Config badgeConfig()
     c.card = card;
     c.pageLink = juce::String (std::string (kCard.page)) + "?utm_source=solvane&utm_medium=plugin";
     // The build's own stamps, taken when the build was configured.
-    c.commit = SOLVANE_COMMIT;
+    c.commit = buildCommit();
     c.buildTime = SOLVANE_BUILD_TIME;
     c.dirty = SOLVANE_DIRTY != 0;
     c.platform = tarnwick::appkit::brand::platformName();

@@ -7,6 +7,9 @@
 
 namespace solvane::about
 {
+// The commit this build was made from (empty when the build had no git checkout): the about
+// panel's engine row and the Setup menu's version line.
+juce::String buildCommit();
 tarnwick::appkit::VersionBadge::Config badgeConfig();
 tarnwick::appkit::PerfBadge::Config perfConfig();
 tarnwick::appkit::LoadPanel::Config loadPanelConfig();

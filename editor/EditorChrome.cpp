@@ -86,9 +86,7 @@ void SolvaneEditor::wireChrome()
     { showAbout(); };
     stamp.setFace (header.theme.face, 0.06f);
     stamp.setColours (header.theme.textDim, header.theme.text, header.theme.accent2);
-    const float stampText = stamp.textWidth (stamp.shortText);
-    const int even = 2 * juce::roundToInt (stampText / 2.0f);
-    header.setSlot (1, &stamp, juce::jmax (0, even + (stamp.updateShown ? 15 : 2) + 13));
+    header.setSlot (1, &stamp, stampSlotWidth (stamp.textWidth (stamp.shortText), stamp.updateShown));
 
     perf.setTooltip ("DSP load: click for the stages, the worst block and the last 12 seconds");
     perf.onClick = [this]
@@ -123,6 +121,11 @@ void SolvaneEditor::wireChrome()
         leaveGlyph.setTooltip ("Leave full screen (Esc)");
         header.setSlot (3, &enterGlyph, 30);
     }
+}
+
+int SolvaneEditor::stampSlotWidth (float textWidth, bool updateShown)
+{
+    return juce::jmax (0, ui::winsize::nearestEven ((double) textWidth) + (updateShown ? 15 : 2) + 13);
 }
 
 void SolvaneEditor::showLoadPanel()

@@ -1,6 +1,7 @@
 // The editor's menus, keys, tooltips, the knobs' colours and words, and the PRO switch.
 #include "editor/SolvaneEditor.h"
 
+#include "editor/AboutConfig.h"
 #include "editor/Theme.h"
 
 namespace solvane
@@ -24,7 +25,6 @@ enum SetupId
 };
 
 const juce::String kVersion ("v" SOLVANE_VERSION);
-const juce::String kCoreStamp ("dd3495b");
 
 // The interval's words on the large knob.
 juce::String intervalWords (int semitones)
@@ -137,7 +137,11 @@ juce::PopupMenu SolvaneEditor::setupMenu()
     }
 
     m.addSeparator();
-    m.addItem (kVersionLine, "Solvane " + kVersion + juce::String::fromUTF8 ("  \xc2\xb7  space-core ") + kCoreStamp, false, false);
+    // The engine's stamp is this build's own commit, as in the about panel.
+    const auto commit = about::buildCommit();
+    m.addItem (kVersionLine,
+               "Solvane " + kVersion + (commit.isEmpty() ? juce::String() : juce::String::fromUTF8 ("  \xc2\xb7  space-core ") + commit),
+               false, false);
     return m;
 }
 

@@ -20,7 +20,7 @@ using tarnwick::appkit::GlMode;
 
 tarnwick::appkit::GpuHost::Options hostOptions()
 {
-    return { { "Pellomar", "Solvane", "0.1.4", {}, 3, 3000 }, kGround, 30 };
+    return { { "Pellomar", "Solvane", SOLVANE_VERSION, {}, 3, 3000 }, kGround, 30 };
 }
 
 class Sky : public SkySlot

@@ -157,6 +157,9 @@ public:
     };
     // Whether new figures would change what the badge shows (the load to one decimal).
     static bool loadChanged (const LoadShown& shown, int latencySamples, float load);
+    // The version stamp's header slot for a text of this width: the width to the nearest pixel
+    // (halves to even), room for the update dot or a margin, and the slot's insets.
+    static int stampSlotWidth (float textWidth, bool updateShown);
 
     // Layout values and view state, read by tests.
     int canvasBottom = 0, stripLine = 0, row1Line = 0, foldPx = 0;

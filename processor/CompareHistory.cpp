@@ -318,9 +318,7 @@ bool CompareHistory::newerSchema (const juce::ValueTree& tree)
 
 bool CompareHistory::readable (const juce::ValueTree& tree)
 {
-    // A newer schema may mean something else by the same names: refuse it whole rather than
-    // apply it half understood.
-    if (! tree.hasType (kWorkspace) || newerSchema (tree))
+    if (! tree.hasType (kWorkspace))
         return false;
     auto live = tree.getChildWithName (kLive);
     return live.isValid() && live.getNumChildren() > 0;
@@ -330,6 +328,9 @@ bool CompareHistory::fromTree (const juce::ValueTree& tree)
 {
     if (busy || ! readable (tree))
         return false;
+    // A newer schema is applied as far as its names are known here (so that a session saved by
+    // a newer version still opens), and reported as not accepted.
+    const bool accepted = ! newerSchema (tree);
     BusyScope scope (busy);
 
     gestureCount = 0;
@@ -353,6 +354,6 @@ bool CompareHistory::fromTree (const juce::ValueTree& tree)
         t = Track {};
     reseed();
     notify (Reason::restored);
-    return true;
+    return accepted;
 }
 } // namespace tarnwick::appkit

@@ -76,11 +76,11 @@ public:
     void reseed();
     void commitGesture();
 
-    // The "Workspace" tree of the plug-in state.
+    // The "Workspace" tree of the plug-in state. fromTree applies every readable tree and
+    // returns whether it was accepted: false for a newer schema, which is applied all the same.
     juce::ValueTree toTree() const;
     bool fromTree (const juce::ValueTree& tree);
-    // Whether fromTree would take this tree: a "Workspace" of a schema this code knows, with a
-    // "Live" state that has content.
+    // Whether fromTree would apply this tree: a "Workspace" with a "Live" state that has content.
     static bool readable (const juce::ValueTree& tree);
     // Whether the tree is a "Workspace" written by a newer schema than this code knows.
     static bool newerSchema (const juce::ValueTree& tree);

@@ -133,21 +133,20 @@ Workspace::Restore Workspace::restore (const void* data, int size)
     // range, in the live state and in every register alike.
     state_input::clampParameters (state, tree);
 
-    // A compare state from a newer version is not applied at all (not even the flags), so a
-    // host gets back the state it had rather than a mixture.
+    // The compare trees are offered in order until one is accepted; a newer schema's tree is
+    // applied on the way but not accepted.
     auto result = Restore::kFlagsOnly;
     for (const auto& child : state)
     {
-        if (CompareHistory::readable (child))
+        if (! CompareHistory::readable (child))
+            continue;
+        if (! CompareHistory::newerSchema (child))
         {
             result = Restore::kAccepted;
             break;
         }
-        if (CompareHistory::newerSchema (child))
-            result = Restore::kNewerSchema;
+        result = Restore::kNewerSchema;
     }
-    if (result == Restore::kNewerSchema)
-        return result;
 
     juce::uint64 serial = 0;
     {
@@ -176,7 +175,8 @@ Workspace::Restore Workspace::restore (const void* data, int size)
             if (CompareHistory::readable (child))
             {
                 state_input::setParameters (child.getChildWithName (CompareHistory::kLive).getChild (0), tree);
-                break;
+                if (! CompareHistory::newerSchema (child))
+                    break;
             }
         if (! state.hasProperty (kPro))
             pro = proFromParameters();

@@ -23,7 +23,7 @@ public:
         kFlagsOnly,  // no compare state in it: only the flags and the bypass value apply
         kUnreadable, // not a state blob, or a damaged one: nothing changed
         kWrongRoot,  // XML of something else: nothing changed
-        kNewerSchema // written by a newer version: nothing changed
+        kNewerSchema // compare state of a newer version: applied as far as it is known here
     };
 
     Workspace (juce::AudioProcessor& processor, juce::AudioProcessorValueTreeState& tree);

@@ -214,12 +214,17 @@ Mat3 spinTurn (const Vec3& axis, float angle)
     const Mat3 turn { { c, 0.0f, -s, 0.0f, 1.0f, 0.0f, s, 0.0f, c } };
     if (axis[1] > 0.9999f)
         return turn;
+    // The half turn about +x, which carries +y onto -y.
+    constexpr Mat3 kFlip { { 1.0f, 0.0f, 0.0f, 0.0f, -1.0f, 0.0f, 0.0f, 0.0f, -1.0f } };
     if (axis[1] < -0.9999f)
-        return mul ({ { 1.0f, 0.0f, 0.0f, 0.0f, -1.0f, 0.0f, 0.0f, 0.0f, -1.0f } }, turn);
+        return mul (kFlip, turn);
 
     // Rodrigues: the turn by acos(axis.y) about (axis.z, 0, -axis.x), normalised, carries +y
-    // onto the axis.
+    // onto the axis. An axis without x and z has no such turn: it is taken along +y, or along
+    // -y when it points down.
     const float len = std::sqrt (axis[0] * axis[0] + axis[2] * axis[2]);
+    if (! (len > 1.0e-6f))
+        return std::signbit (axis[1]) ? mul (kFlip, turn) : turn;
     const float kx = axis[2] / len, kz = -axis[0] / len;
     const float th = std::acos (std::clamp (axis[1], -1.0f, 1.0f));
     const float ct = std::cos (th), st = std::sin (th), vt = 1.0f - ct;

@@ -54,7 +54,8 @@ SkyView::SkyView (juce::String nameIn)
     gl.files = [] (const std::string& file)
     { return craftFile (file); };
     scene.craft.reset (static_cast<std::uint32_t> (juce::Random::getSystemRandom().nextInt()));
-    scene.craft.debug = craftDebugCode (std::getenv ("SOLVANE_CRAFT_DEBUG"));
+    // Through setDebug, so that the first pass is timed for the debug flights too.
+    scene.craft.setDebug (craftDebugCode (std::getenv ("SOLVANE_CRAFT_DEBUG")));
 }
 
 SkyView::~SkyView() = default;

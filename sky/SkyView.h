@@ -40,6 +40,9 @@ public:
     // returns the refusal text when it trips, else an empty text.
     juce::String slowStep (float medianMs, double time);
 
+    // The craft's flight schedule, for a view that is not drawing (the GL thread steps it).
+    const CraftSky& craft() const { return scene.craft; }
+
     // The still picture, decoded once.
     static juce::Image stillPicture();
 

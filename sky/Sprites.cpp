@@ -39,8 +39,12 @@ SpriteExits parseNozzles (std::string_view text, std::string_view key, float def
         }
         if (read < 5)
             continue;
-        exits.exhaustX = v[3] / 1000.0f;
-        exits.exhaustY = v[4] / 1000.0f;
+        // A direction of (about) zero has no way to point the flames: the one before it stands.
+        if (std::hypot (v[3], v[4]) >= 1.0f)
+        {
+            exits.exhaustX = v[3] / 1000.0f;
+            exits.exhaustY = v[4] / 1000.0f;
+        }
         bool twin = false;
         for (const auto& n : exits.nozzles)
             twin = twin || (std::abs (n.x - v[0]) <= 1.5f && std::abs (n.y - v[1]) <= 1.5f && std::abs (n.radius - v[2]) < 0.01f);

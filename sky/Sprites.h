@@ -20,8 +20,9 @@ struct SpriteExits
 };
 
 // The exits of one sprite picture ("nozzle_" + key + "_" lines); the exhaust starts as the
-// given default and takes the direction of the last whole line. A second exit within 1.5
-// pixels and 0.01 of radius of one already listed counts once.
+// given default and takes the direction of the last whole line that gives one (a zero
+// direction leaves it as it was). A second exit within 1.5 pixels and 0.01 of radius of one
+// already listed counts once.
 SpriteExits parseNozzles (std::string_view text, std::string_view key, float defaultX, float defaultY);
 
 // A WebP picture as RGBA8 with the colour premultiplied by alpha, rows from the top; empty

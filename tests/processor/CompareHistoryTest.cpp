@@ -279,8 +279,6 @@ TEST_F (HistoryFixture, TreesItCannotReadChangeNothing)
     history.switchTo (1);
     const auto good = history.toTree();
 
-    auto newer = good.createCopy();
-    newer.setProperty ("schema", 2, nullptr);
     auto noLive = good.createCopy();
     noLive.removeChild (noLive.getChildWithName ("Live"), nullptr);
     auto emptyLive = good.createCopy();
@@ -294,8 +292,7 @@ TEST_F (HistoryFixture, TreesItCannotReadChangeNothing)
         const char* what;
         juce::ValueTree tree;
     };
-    const std::vector<Case> cases { { "newer schema", newer },
-                                    { "no Live", noLive },
+    const std::vector<Case> cases { { "no Live", noLive },
                                     { "empty Live", emptyLive },
                                     { "wrong type", renamed },
                                     { "invalid", {} } };
@@ -310,6 +307,47 @@ TEST_F (HistoryFixture, TreesItCannotReadChangeNothing)
         EXPECT_EQ (commits, commitsBefore) << c.what;
     }
     EXPECT_TRUE (history.fromTree (good));
+}
+
+// A tree of a newer schema (or one without a schema) is applied like any other; only the
+// answer tells them apart.
+TEST_F (HistoryFixture, ANewerSchemaIsAppliedButNotAccepted)
+{
+    set (5);
+    ticks (5);
+    history.switchTo (2);
+    set (6);
+    const auto good = history.toTree();
+
+    struct Case
+    {
+        const char* what;
+        juce::var schema; // void: no "schema" property
+        bool accepted;
+    };
+    const Case cases[] { { "schema 1", 1, true }, { "no schema", {}, true }, { "schema 2", 2, false }, { "schema 7", 7, false } };
+    for (const auto& c : cases)
+    {
+        auto tree = good.createCopy();
+        if (c.schema.isVoid())
+            tree.removeProperty ("schema", nullptr);
+        else
+            tree.setProperty ("schema", c.schema, nullptr);
+
+        history.switchTo (1);
+        set (77);
+        ticks (5);
+        reasons.clear();
+        EXPECT_EQ (history.fromTree (tree), c.accepted) << c.what;
+        EXPECT_EQ (history.active, 2) << c.what;
+        EXPECT_EQ (value(), 6) << c.what;
+        ASSERT_TRUE (history.snaps[0].has_value()) << c.what;
+        EXPECT_EQ (valueOf (*history.snaps[0]), 5) << c.what;
+        EXPECT_FALSE (history.snaps[1].has_value()) << c.what;
+        for (const auto& t : history.tracks)
+            EXPECT_TRUE (t.undo.empty()) << c.what;
+        EXPECT_EQ (reasons, std::vector<Reason> { Reason::restored }) << c.what;
+    }
 }
 } // namespace
 } // namespace solvane::tests

@@ -117,10 +117,6 @@ TEST_F (WorkspaceFixture, ABlobItCannotUseLeavesEverythingAsItWas)
     auto wrongRoot = goodTree.createCopy();
     juce::ValueTree other ("SomethingElse");
     other.copyPropertiesAndChildrenFrom (wrongRoot, nullptr);
-    auto newer = goodTree.createCopy();
-    newer.getChild (0).setProperty ("schema", 2, nullptr);
-    newer.setProperty ("showVoiceB", false, nullptr);
-    newer.setProperty ("bypass", false, nullptr);
 
     struct Case
     {
@@ -133,7 +129,6 @@ TEST_F (WorkspaceFixture, ABlobItCannotUseLeavesEverythingAsItWas)
         { "truncated", truncated, Workspace::Restore::kUnreadable },
         { "empty", {}, Workspace::Restore::kUnreadable },
         { "wrong root", blobOf (other), Workspace::Restore::kWrongRoot },
-        { "newer schema", blobOf (newer), Workspace::Restore::kNewerSchema },
     };
 
     // A second processor, changed differently, so that "untouched" means its own state.
@@ -160,6 +155,59 @@ TEST_F (WorkspaceFixture, ABlobItCannotUseLeavesEverythingAsItWas)
         EXPECT_EQ (changes, 0) << c.what;
     }
     EXPECT_EQ (target.workspace.restore (nullptr, 0), Workspace::Restore::kUnreadable);
+}
+
+// A session saved by a newer version opens: its registers, parameters, flags and bypass
+// apply as from this version, on the message thread and from a host's thread alike; only the
+// answer says that the compare tree was not accepted.
+TEST_F (WorkspaceFixture, ACompareTreeOfANewerSchemaIsAppliedButNotAccepted)
+{
+    makeBusy();
+    auto tree = treeOf (saved (*proc));
+    tree.getChild (0).setProperty ("schema", 2, nullptr);
+    const auto bytes = blobOf (tree);
+
+    for (const bool fromHost : { false, true })
+    {
+        SolvaneProcessor target;
+        set (target, "amount", 0.25f);
+        int changes = 0;
+        target.workspace.onChange = [&]
+        { ++changes; };
+        const int revision = target.workspace.revision.load();
+
+        auto result = Workspace::Restore::kAccepted;
+        if (fromHost)
+        {
+            std::thread host ([&]
+                              { result = target.workspace.restore (bytes.getData(), (int) bytes.getSize()); });
+            host.join();
+            // The flags and the bypass at once, as for any state.
+            EXPECT_TRUE (flagsOf (target) == flagsOf (*proc));
+            pump();
+        }
+        else
+        {
+            result = target.workspace.restore (bytes.getData(), (int) bytes.getSize());
+        }
+        EXPECT_EQ (result, Workspace::Restore::kNewerSchema) << fromHost;
+        EXPECT_TRUE (flagsOf (target) == flagsOf (*proc)) << fromHost;
+        EXPECT_EQ (target.workspace.history.active, 3) << fromHost;
+        for (const char* id : solvane::params::kIds)
+            EXPECT_EQ (get (target, id), get (id)) << fromHost << " " << id;
+        for (int r = 0; r < 3; ++r)
+        {
+            const auto& mine = proc->workspace.history.snaps[(size_t) r];
+            const auto& theirs = target.workspace.history.snaps[(size_t) r];
+            ASSERT_EQ (mine.has_value(), theirs.has_value()) << fromHost << " register " << r;
+            if (mine.has_value())
+            {
+                EXPECT_EQ (mine->toXmlString(), theirs->toXmlString()) << fromHost << " register " << r;
+            }
+        }
+        EXPECT_GE (changes, 1) << fromHost;
+        EXPECT_GT (target.workspace.revision.load(), revision) << fromHost;
+    }
 }
 
 TEST_F (WorkspaceFixture, AStateWithoutACompareTreeStillSetsTheFlagsAndBypass)

@@ -213,3 +213,38 @@ TEST (CraftFile, MatrixHelpers)
     }
 }
 } // namespace solvane::tests
+
+namespace solvane::tests
+{
+namespace
+{
+using namespace solvane::sky::craftfile;
+
+// An axis without x and z (a zero axis, or a short one along y) cannot be turned onto by the
+// general rule: it spins about +y, or about -y when it points down, and never gives NaN.
+TEST (CraftFile, SpinAxesWithoutXOrZ)
+{
+    const float c = std::cos (0.4f), s = std::sin (0.4f);
+    const Mat3 up = turnAboutY (0.4f);
+    const Mat3 down { { c, 0, s, 0, -1, 0, s, 0, -c } };
+    const struct
+    {
+        Vec3 axis;
+        Mat3 turn;
+    } cases[] = {
+        { { { 0, 0, 0 } }, up },
+        { { { 0, 0.5f, 0 } }, up },
+        { { { 0, -0.5f, 0 } }, down },
+        { { { 0, -0.0f, 0 } }, down },
+        { { { 1.0e-9f, 0.9f, 0 } }, up },
+    };
+    for (const auto& t : cases)
+    {
+        const Mat3 m = spinTurn (t.axis, 0.4f);
+        for (float v : m)
+            EXPECT_TRUE (std::isfinite (v)) << t.axis[0] << " " << t.axis[1] << " " << t.axis[2];
+        expectMat (m, t.turn);
+    }
+}
+} // namespace
+} // namespace solvane::tests
