@@ -62,6 +62,14 @@ Lanes8 lanesAt (const std::uint8_t* p)
     return v;
 }
 
+// One pixel's four bytes as a number.
+int lastOf (const std::uint8_t* p)
+{
+    int v;
+    std::memcpy (&v, p, 4);
+    return v;
+}
+
 // Copies `count` pixels of a layer row from column `start` on, wrapping at the row's width.
 void wrapped (const std::uint8_t* row, int start, int width, int count, std::uint8_t* out)
 {
@@ -148,11 +156,14 @@ void composeLayer (const LayerPass& p, juce::Image::BitmapData& out, int W, int 
                 c = _mm_add_epi16 (c, _mm_and_si128 (light, lit));
             }
             c = _mm_or_si128 (_mm_and_si128 (c, colourLanes), _mm_andnot_si128 (colourLanes, a));
-            // dst x (255 - a) / 255, rounded, exactly, without a division; then + the layer.
-            const __m128i kept = _mm_add_epi16 (_mm_mullo_epi16 (load (dst + x * 4), _mm_sub_epi16 (c255, a)), c127);
+            // dst x (255 - a) / 255, rounded, exactly, without a division; then + the layer. The
+            // last pixel of an odd width is read alone: the image ends after it.
+            const bool pair = x + 1 < W;
+            const __m128i under = pair ? load (dst + x * 4) : _mm_unpacklo_epi8 (_mm_cvtsi32_si128 (lastOf (dst + x * 4)), zero);
+            const __m128i kept = _mm_add_epi16 (_mm_mullo_epi16 (under, _mm_sub_epi16 (c255, a)), c127);
             const __m128i q = _mm_srli_epi16 (_mm_add_epi16 (_mm_add_epi16 (kept, one), _mm_srli_epi16 (kept, 8)), 8);
             const __m128i result = _mm_packus_epi16 (_mm_add_epi16 (q, c), zero);
-            if (x + 1 < W)
+            if (pair)
                 _mm_storel_epi64 (reinterpret_cast<__m128i*> (dst + x * 4), result);
             else
             {

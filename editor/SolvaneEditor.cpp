@@ -451,8 +451,10 @@ void SolvaneEditor::paintCanvas (juce::Graphics& g)
     const auto W = (float) canvas.getWidth(), H = (float) canvas.getHeight();
     const auto groundTop = (float) (skyBounds.getBottom() - foldPx);
 
+    // The fade reaches one row into the ground (where its colour is the ground's), so that at a
+    // zoom that puts the meeting on a fractional row the two fills cover that row fully.
     g.setGradientFill (juce::ColourGradient::vertical (kGround.withAlpha (0.0f), groundTop - 90.0f, kGround, groundTop));
-    g.fillRect (juce::Rectangle<float> (0.0f, groundTop - 90.0f, W, 90.0f));
+    g.fillRect (juce::Rectangle<float> (0.0f, groundTop - 90.0f, W, 91.0f));
     g.setGradientFill (juce::ColourGradient::vertical (kGround, groundTop, juce::Colour (0xff09090eu), H));
     g.fillRect (juce::Rectangle<float> (0.0f, groundTop, W, H - groundTop));
 

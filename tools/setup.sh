@@ -20,7 +20,7 @@ packages=(
     libxcursor-dev libxcomposite-dev libxext-dev libgl1-mesa-dev libegl-dev libgtk-3-dev
     libflac-dev libogg-dev libvorbis-dev libwebp-dev libjpeg-dev libsndfile1-dev
     xvfb xauth xdotool imagemagick mesa-utils openssl
-    liblilv-dev lv2-dev
+    liblilv-dev lv2-dev valgrind
 )
 # The two peer plug-ins of the peer benchmark; not needed to build or test.
 if [ "$mode" = bench ]; then
