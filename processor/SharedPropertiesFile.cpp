@@ -39,6 +39,7 @@ SharedPropertiesFile::SharedPropertiesFile (const juce::File& f, const Options& 
 {
     readOnly.processLock = nullptr;
     readOnly.doNotSave = true;
+    settings_file::dropRefusedValues (getAllProperties(), getFile(), &refused);
     known = getAllProperties();
     written = known;
 }
@@ -83,8 +84,10 @@ void SharedPropertiesFile::takeInOthers()
     if (! disk.isValidFile())
         return; // unreadable: keep what we have and let the write replace it
 
+    auto theirs = disk.getAllProperties();
+    settings_file::dropRefusedValues (theirs, getFile(), &refused);
     auto& mine = getAllProperties();
-    auto merged = disk.getAllProperties();
+    auto merged = theirs;
     for (const auto& key : ownChanges)
     {
         if (mine.containsKey (key))
@@ -92,7 +95,7 @@ void SharedPropertiesFile::takeInOthers()
         else
             merged.remove (juce::StringRef (key));
     }
-    known = disk.getAllProperties();
+    known = theirs;
     mine = merged;
 }
 

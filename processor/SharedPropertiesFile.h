@@ -40,6 +40,7 @@ private:
     juce::StringPairArray known;   // the file's content as last read or written by us
     juce::StringPairArray written; // our properties as they were after the last change handled
     juce::StringArray ownChanges;  // keys changed here and not yet written
+    juce::StringArray refused;     // keys whose values the guard refused, said once
     bool heldBack = false;         // own changes kept in memory while another process held the lock
 };
 } // namespace solvane

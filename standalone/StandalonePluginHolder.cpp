@@ -1,5 +1,6 @@
 #include "standalone/StandalonePluginHolder.h"
 
+#include "processor/SettingsFileGuard.h"
 #include "standalone/Screen.h"
 #include "standalone/SettingsComponent.h"
 #include "standalone/StateBlob.h"
@@ -238,7 +239,7 @@ void StandalonePluginHolder::reloadAudioDeviceState (bool enableAudioInput,
 
     if (settings != nullptr)
     {
-        saved = settings->getXmlValue (kAudioSetup);
+        saved = solvane::settings_file::xmlValue (*settings, kAudioSetup);
         shouldMuteInput.setValue (settings->getBoolValue (kMuteInput, true));
     }
 
