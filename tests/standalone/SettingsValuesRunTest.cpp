@@ -1,6 +1,6 @@
-// The real program on a settings file with a value that JUCE's reader cannot survive, and on
-// one larger than a real one: it starts, plays and quits in order, says so in one line on
-// standard error, and keeps what it can.
+// The real program on a settings file with a value that JUCE's reader cannot survive, on one
+// larger than a real one, and on an audio set-up with numbers no device takes: it starts,
+// plays and quits in order, says so in one line on standard error, and keeps what it can.
 #include "ProgramRuns.h"
 
 namespace solvane::tests
@@ -25,12 +25,15 @@ void addEscapedValue (const ScratchHome& home, const char* key, const std::strin
 }
 } // namespace
 
-TEST_F (SettingsValuesRuns, ARefusedValueIsIgnoredAndALargeFileSetAside)
+TEST_F (SettingsValuesRuns, RefusedValuesAndFilesAreSaidOnceAndTheProgramPlays)
 {
     std::string deep, large;
     for (int i = 0; i < 5000; ++i)
         deep += "&lt;a&gt;"; // an audio set-up nested 5,000 deep
     large.assign (2 * 1024 * 1024, 'x');
+    const std::string badNumbers = "&lt;DEVICESETUP deviceType=&quot;JACK&quot; audioOutputDeviceName=&quot;system&quot; "
+                                   "audioInputDeviceName=&quot;system&quot; audioDeviceRate=&quot;nan&quot; "
+                                   "audioDeviceBufferSize=&quot;-5&quot; audioDeviceInChans=&quot;two&quot;/&gt;";
     const struct
     {
         const char* what;
@@ -41,6 +44,7 @@ TEST_F (SettingsValuesRuns, ARefusedValueIsIgnoredAndALargeFileSetAside)
     } cases[] = {
         { "an audio set-up nested 5,000 deep", "audioSetup", deep, false, "\"audioSetup\"" },
         { "a file over 2 MiB", "padding", large, true, "Solvane.settings.unreadable" },
+        { "an audio set-up with bad numbers", "audioSetup", badNumbers, false, "the default device is used" },
     };
     for (const auto& c : cases)
     {
