@@ -9,8 +9,8 @@
 
 namespace solvane::settings_file
 {
-// What a settings file may hold. A real one holds a plug-in state of some ten kilobytes as
-// Base64 text and a few short values with hardly an escaped character. JUCE's reader copies a
+// What a settings file may hold. A real one holds a plug-in state as Base64 text and a few
+// short values, with hardly an escaped character. JUCE's reader copies a
 // value for every escaped character in it, so a file of many is refused rather than read for
 // seconds.
 constexpr juce::int64 kMaxBytes = 2 * 1024 * 1024;

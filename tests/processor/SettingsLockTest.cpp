@@ -18,15 +18,20 @@ namespace
 {
 using solvane::SharedPropertiesFile;
 
-// A child process that holds JUCE's lock of that name (a record lock on a file in /var/tmp, or
-// /tmp) until release() or, so that a test of a file that waits without a bound ends, 20 s.
+// The file that JUCE's lock of that name locks.
+juce::File lockFile (const juce::String& lockName)
+{
+    return juce::File (juce::File ("/var/tmp").isDirectory() ? "/var/tmp" : "/tmp").getChildFile (lockName);
+}
+
+// A child process that holds JUCE's lock of that name (a record lock on its file) until
+// release() or, so that a test of a file that waits without a bound ends, 20 s.
 class LockHolder
 {
 public:
     explicit LockHolder (const juce::String& lockName)
     {
-        const juce::File folder (juce::File ("/var/tmp").isDirectory() ? "/var/tmp" : "/tmp");
-        const auto path = folder.getChildFile (lockName).getFullPathName().toStdString();
+        const auto path = lockFile (lockName).getFullPathName().toStdString();
         if (::pipe (toChild) != 0 || ::pipe (fromChild) != 0)
             return;
         pid = ::fork();
@@ -110,6 +115,8 @@ struct SettingsLock : ::testing::Test
     juce::TemporaryFile temp { ".settings" };
     const juce::String lockName = "SolvaneSettingsLockTest." + juce::String (::getpid());
     juce::InterProcessLock lock { lockName };
+
+    ~SettingsLock() override { lockFile (lockName).deleteFile(); }
 
     juce::PropertiesFile::Options options()
     {

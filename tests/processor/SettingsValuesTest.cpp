@@ -77,7 +77,8 @@ TEST (SettingsValues, TheSharedFileDropsAValueJucesReaderCannotSurviveAndSavesTh
     ASSERT_TRUE (solvane::settings_file::safeToParse (temp.getFile()));
 
     const juce::ScopedJuceInitialiser_GUI juce;
-    juce::InterProcessLock lock ("SolvaneSettingsValuesTest." + juce::String (::getpid()));
+    const auto lockName = "SolvaneSettingsValuesTest." + juce::String (::getpid());
+    juce::InterProcessLock lock (lockName);
     juce::PropertiesFile::Options o;
     o.storageFormat = juce::PropertiesFile::storeAsXML;
     o.processLock = &lock;
@@ -90,6 +91,7 @@ TEST (SettingsValues, TheSharedFileDropsAValueJucesReaderCannotSurviveAndSavesTh
         EXPECT_TRUE (file.saveShared());
     }
     const auto said = testing::internal::GetCapturedStderr();
+    juce::File (juce::File ("/var/tmp").isDirectory() ? "/var/tmp" : "/tmp").getChildFile (lockName).deleteFile();
     EXPECT_EQ (linesIn (said), 1) << said;
     EXPECT_NE (said.find ("\"junk\""), std::string::npos) << said;
 
