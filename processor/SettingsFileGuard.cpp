@@ -1,5 +1,7 @@
 #include "processor/SettingsFileGuard.h"
 
+#include <algorithm>
+#include <cstring>
 #include <iostream>
 
 namespace solvane::settings_file
@@ -16,11 +18,72 @@ bool readChecked (const juce::File& file, juce::MemoryBlock& data)
         return false;
     // The file may grow after the size check: one byte past the bound at most.
     in.readIntoMemoryBlock (data, (ssize_t) kMaxBytes + 1);
+    const auto* bytes = static_cast<const char*> (data.getData());
     return (juce::int64) data.getSize() <= kMaxBytes && ! in.getStatus().failed()
+           && std::count (bytes, bytes + data.getSize(), '&') <= kMaxEscapes
            && guard::checkXml (static_cast<const char*> (data.getData()), data.getSize(), (size_t) kMaxBytes)
                   == guard::Verdict::kOk;
 }
+
+// Why the guard refuses a value as XML, or null when it passes. JUCE's reader gives up at once
+// on a text whose first character after blanks is not '<', so only such texts are checked.
+const char* refusal (const juce::String& value)
+{
+    if (! value.trimStart().startsWithChar ('<'))
+        return nullptr;
+    const char* text = value.toRawUTF8();
+    switch (guard::checkXml (text, std::strlen (text), (size_t) kMaxBytes))
+    {
+        case guard::Verdict::kOk:
+        case guard::Verdict::kNotState:
+            return nullptr;
+        case guard::Verdict::kTooLarge:
+            return "too large";
+        case guard::Verdict::kBadText:
+            return "a '<' inside a tag";
+        case guard::Verdict::kTooDeep:
+            return "nested too deep";
+        case guard::Verdict::kTooManyElements:
+            return "too many elements";
+        case guard::Verdict::kTooManyAttributes:
+            return "an element with too many attributes";
+        case guard::Verdict::kDeclaration:
+            return "a markup declaration";
+    }
+    return "refused";
+}
+
+void reportRefused (const juce::String& key, const char* why, const juce::String& where)
+{
+    std::cerr << "Solvane: the value \"" << key << "\"" << where << " is refused as XML (" << why << ") and ignored\n";
+}
 } // namespace
+
+void dropRefusedValues (juce::StringPairArray& values, const juce::File& file, juce::StringArray* reported)
+{
+    const auto keys = values.getAllKeys();
+    for (const auto& key : keys)
+        if (const char* why = refusal (values[key]))
+        {
+            values.remove (juce::StringRef (key));
+            if (reported != nullptr && reported->contains (key))
+                continue;
+            reportRefused (key, why, " in the settings file " + file.getFullPathName());
+            if (reported != nullptr)
+                reported->add (key);
+        }
+}
+
+std::unique_ptr<juce::XmlElement> xmlValue (const juce::PropertySet& settings, const juce::String& key)
+{
+    const auto value = settings.getValue (key);
+    if (const char* why = refusal (value))
+    {
+        reportRefused (key, why, " of the settings");
+        return nullptr;
+    }
+    return juce::parseXML (value);
+}
 
 bool safeToParse (const juce::File& file)
 {

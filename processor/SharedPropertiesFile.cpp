@@ -2,8 +2,36 @@
 
 #include "processor/SettingsFileGuard.h"
 
+#include <iostream>
+
 namespace solvane
 {
+namespace
+{
+// The inter-process lock, waited for at most the given time.
+class BoundedLock
+{
+public:
+    BoundedLock (juce::InterProcessLock& l, int waitMs)
+        : lock (l),
+          held (l.enter (waitMs))
+    {
+    }
+    ~BoundedLock()
+    {
+        if (held)
+            lock.exit();
+    }
+    bool isLocked() const { return held; }
+
+private:
+    juce::InterProcessLock& lock;
+    const bool held;
+
+    JUCE_DECLARE_NON_COPYABLE (BoundedLock)
+};
+} // namespace
+
 SharedPropertiesFile::SharedPropertiesFile (const juce::File& f, const Options& o)
     : juce::PropertiesFile (f, o),
       processLock (*o.processLock),
@@ -11,14 +39,27 @@ SharedPropertiesFile::SharedPropertiesFile (const juce::File& f, const Options& 
 {
     readOnly.processLock = nullptr;
     readOnly.doNotSave = true;
+    settings_file::dropRefusedValues (getAllProperties(), getFile(), &refused);
     known = getAllProperties();
     written = known;
 }
 
 SharedPropertiesFile::~SharedPropertiesFile()
 {
-    if (needsToBeSaved())
-        saveShared();
+    if ((needsToBeSaved() || heldBack) && ! saveShared() && heldBack)
+        std::cerr << "Solvane: the settings file " << getFile().getFullPathName()
+                  << " is held by another process; the last changes are not saved\n";
+    // The plain save of the base class would wait for the lock without a bound.
+    setNeedsToBeSaved (false);
+}
+
+// Another process holds the lock: the changes wait in memory, unmarked, so that a save asked
+// for meanwhile does not wait for the lock; the delayed save's timer, which runs on until a
+// write succeeds, tries again.
+void SharedPropertiesFile::holdBack()
+{
+    heldBack = true;
+    setNeedsToBeSaved (false);
 }
 
 void SharedPropertiesFile::noteOwnChanges()
@@ -43,8 +84,10 @@ void SharedPropertiesFile::takeInOthers()
     if (! disk.isValidFile())
         return; // unreadable: keep what we have and let the write replace it
 
+    auto theirs = disk.getAllProperties();
+    settings_file::dropRefusedValues (theirs, getFile(), &refused);
     auto& mine = getAllProperties();
-    auto merged = disk.getAllProperties();
+    auto merged = theirs;
     for (const auto& key : ownChanges)
     {
         if (mine.containsKey (key))
@@ -52,7 +95,7 @@ void SharedPropertiesFile::takeInOthers()
         else
             merged.remove (juce::StringRef (key));
     }
-    known = disk.getAllProperties();
+    known = theirs;
     mine = merged;
 }
 
@@ -61,27 +104,39 @@ void SharedPropertiesFile::propertyChanged()
     const juce::ScopedLock sl (getLock());
     // Nothing waiting to be written: the last write (ours, perhaps through the plain save)
     // stored everything up to the change that called us.
-    if (! needsToBeSaved())
+    if (! needsToBeSaved() && ! heldBack)
     {
         known = written;
         ownChanges.clear();
     }
     noteOwnChanges();
+    bool locked = false;
     {
-        juce::InterProcessLock::ScopedLockType pl (processLock);
-        if (pl.isLocked())
+        // While the lock is known to be held, changes do not wait for it again.
+        const BoundedLock pl (processLock, heldBack ? 0 : kLockWaitMs);
+        locked = pl.isLocked();
+        if (locked)
             takeInOthers();
     }
     written = getAllProperties();
     juce::PropertiesFile::propertyChanged();
+    if (locked)
+        heldBack = false; // marked for saving again: the plain save writes everything
+    else
+        holdBack();
 }
 
-bool SharedPropertiesFile::saveShared()
+bool SharedPropertiesFile::saveShared() { return write (kLockWaitMs); }
+
+bool SharedPropertiesFile::write (int lockWaitMs)
 {
     const juce::ScopedLock sl (getLock());
-    juce::InterProcessLock::ScopedLockType pl (processLock);
+    const BoundedLock pl (processLock, lockWaitMs);
     if (! pl.isLocked())
+    {
+        holdBack();
         return false;
+    }
 
     noteOwnChanges();
     takeInOthers();
@@ -90,11 +145,12 @@ bool SharedPropertiesFile::saveShared()
     known = getAllProperties();
     written = known;
     ownChanges.clear();
+    heldBack = false;
     return true;
 }
 
 void SharedPropertiesFile::timerCallback()
 {
-    saveShared();
+    write (heldBack ? 0 : kLockWaitMs);
 }
 } // namespace solvane

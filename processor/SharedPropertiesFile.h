@@ -8,9 +8,15 @@ namespace solvane
 // options' inter-process lock, and before writing, the keys that other processes stored since
 // this one last read or wrote the file are taken in, so that an instance writes only the keys
 // it changed itself and never puts back stale values over another instance's.
+//
+// The lock is waited for at most kLockWaitMs: while another process holds it (hung, or
+// stopped), changes stay in memory, a save asked for meanwhile does not wait, and the delayed
+// save tries again every few seconds without waiting until the file is written.
 class SharedPropertiesFile : public juce::PropertiesFile
 {
 public:
+    static constexpr int kLockWaitMs = 250;
+
     // `options.processLock` must be set and outlive the file.
     SharedPropertiesFile (const juce::File& file, const Options& options);
     ~SharedPropertiesFile() override;
@@ -24,6 +30,8 @@ protected:
 
 private:
     void timerCallback() override;
+    bool write (int lockWaitMs);
+    void holdBack();
     void noteOwnChanges();
     void takeInOthers();
 
@@ -32,5 +40,7 @@ private:
     juce::StringPairArray known;   // the file's content as last read or written by us
     juce::StringPairArray written; // our properties as they were after the last change handled
     juce::StringArray ownChanges;  // keys changed here and not yet written
+    juce::StringArray refused;     // keys whose values the guard refused, said once
+    bool heldBack = false;         // own changes kept in memory while another process held the lock
 };
 } // namespace solvane

@@ -1,5 +1,6 @@
 #include "standalone/StandaloneFilterApp.h"
 
+#include "processor/SettingsFileGuard.h"
 #include "processor/SettingsRoot.h"
 #include "standalone/InputHostInstall.h"
 #include "standalone/Screen.h"
@@ -40,6 +41,13 @@ StandaloneFilterApp::StandaloneFilterApp()
         settings_check::reportUnwritable (file);
 
     appProperties.setStorageParameters (options);
+    // JUCE reads values as XML, and tries every value as XML when it saves: a value that its
+    // reader cannot survive is dropped now, and the rest of the file kept. The common settings
+    // are the same file here, and answer for keys the user settings lack.
+    StringArray refused;
+    for (auto* properties : { appProperties.getUserSettings(), appProperties.getCommonSettings (false) })
+        if (properties != nullptr)
+            solvane::settings_file::dropRefusedValues (properties->getAllProperties(), file, &refused);
 }
 
 StandaloneFilterWindow* StandaloneFilterApp::createWindow()

@@ -1,5 +1,7 @@
 #include "standalone/StandalonePluginHolder.h"
 
+#include "processor/SettingsFileGuard.h"
+#include "standalone/DeviceSetupCheck.h"
 #include "standalone/Screen.h"
 #include "standalone/SettingsComponent.h"
 #include "standalone/StateBlob.h"
@@ -238,8 +240,17 @@ void StandalonePluginHolder::reloadAudioDeviceState (bool enableAudioInput,
 
     if (settings != nullptr)
     {
-        saved = settings->getXmlValue (kAudioSetup);
+        saved = solvane::settings_file::xmlValue (*settings, kAudioSetup);
         shouldMuteInput.setValue (settings->getBoolValue (kMuteInput, true));
+    }
+
+    // A set-up whose numbers no device takes would leave the program without any device: it
+    // falls back to the default device, as one of an unknown device type does.
+    if (saved != nullptr && saved->hasTagName ("DEVICESETUP") && ! device_setup::numbersAreUsable (*saved))
+    {
+        std::cerr << "Solvane: the stored audio set-up holds a rate, buffer size or channel list that is no usable "
+                     "number; the default device is used\n";
+        saved = nullptr;
     }
 
     const int inputs = getNumInputChannels();

@@ -98,16 +98,6 @@ protected:
         ASSERT_EQ (kill (run.launcher(), SIGTERM), 0);
         EXPECT_EQ (run.waitForExit (30s), 0);
     }
-
-    static int linesContaining (const juce::File& file, const juce::String& text)
-    {
-        juce::StringArray lines;
-        lines.addLines (file.loadFileAsString());
-        int count = 0;
-        for (const auto& line : lines)
-            count += line.contains (text) ? 1 : 0;
-        return count;
-    }
 };
 
 // A settings file the program cannot read is kept beside it, with one line on standard

@@ -345,6 +345,17 @@ inline juce::MemoryBlock restoredAndSaved (const juce::MemoryBlock& state)
     return saved (*processor);
 }
 
+// How many lines of a text file (a run's standard error) contain `text`.
+inline int linesContaining (const juce::File& file, const juce::String& text)
+{
+    juce::StringArray lines;
+    lines.addLines (file.loadFileAsString());
+    int count = 0;
+    for (const auto& line : lines)
+        count += line.contains (text) ? 1 : 0;
+    return count;
+}
+
 inline void writeStartSettings (const ScratchHome& home, const juce::MemoryBlock& state)
 {
     home.config().createDirectory();
