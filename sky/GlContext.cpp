@@ -294,6 +294,7 @@ void GlContext::start()
         report (kNotCreated);
         return;
     }
+    leftBehind = false;
     auto r = std::make_shared<Render>();
     r->window = std::move (window);
     r->renderer = target;
@@ -338,6 +339,7 @@ void GlContext::stop()
     {
         // Stuck in the driver: its window goes, the thread and its context stay behind.
         r->left = true;
+        leftBehind = true;
         r->window->abandon();
         r->thread.detach();
     }

@@ -61,6 +61,8 @@ public:
     void attachTo (juce::Component& component);
     void detach();
     bool isAttached() const { return attachedTo != nullptr; }
+    // Whether the last detach had to leave a render thread behind.
+    bool leftThreadBehind() const { return leftBehind; }
     // Any thread: asks the render thread for a frame.
     void triggerRepaint();
     // On the render thread, inside the renderer's callbacks: the scale of device pixels to the
@@ -106,7 +108,7 @@ private:
     std::shared_ptr<Render> render;
     std::shared_ptr<Render> last;
     int major = 0, minor = 0, profile = 0;
-    bool failed = false, paintsComponents = true, continuous = false;
+    bool failed = false, paintsComponents = true, continuous = false, leftBehind = false;
     juce::String message;
     std::atomic<bool> coalesce { false }, withoutLock { false };
 };

@@ -96,6 +96,9 @@ void GpuHost::detach()
     context.detach();
     context.setRenderer (nullptr);
     guard.unwatch();
+    // A thread stuck in the driver: recorded, so that the next start shows the pictures.
+    if (context.leftThreadBehind())
+        guard.fallBack (kLeftBehind, true);
     if (guard.trialOpen)
     {
         guard.reload();

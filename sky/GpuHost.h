@@ -69,6 +69,8 @@ public:
     // How long detach waits for a GL thread that is inside a callback (the context then waits
     // a little more for its thread before leaving it behind).
     static constexpr int kStuckWaitMs = 1000;
+    // The fall-back recorded when the context had to leave its render thread behind.
+    static constexpr const char* kLeftBehind = "a GL call that did not return at the detach";
 
     Options options;
     const bool pacing;
