@@ -1,7 +1,8 @@
 // The GPU host: its frame arithmetic and pacing rules, and a trivial scene in a real window
 // under Xvfb (Mesa's llvmpipe): drawn in mode "live", refused as a software renderer otherwise,
-// each forced failure of the context ending in a fall-back, and a scene stuck in its render
-// left behind by the destructor and recorded for the next start.
+// each forced failure of the context ending in a fall-back, no frames while the window is
+// covered, and a scene stuck in its render left behind by the destructor and recorded for the
+// next start.
 #include "sky/GpuHost.h"
 #include "GpuWindow.h"
 #include "support/MessageLoop.h"
@@ -198,6 +199,29 @@ TEST_F (HostWindow, HungGlThreadIsLeftAttachedAndQuitIsBounded)
     host.reset();
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 2500.0);
 }
+// A window that the X server reports fully covered draws no frames; uncovered, it draws again.
+TEST_F (HostWindow, FullyCoveredWindowDrawsNothing)
+{
+    unsetenv ("TARNWICK_GL_FAIL");
+    makeHost ("live");
+    ASSERT_TRUE (host->attach (window, scene, &area));
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return host->guard.healthyNow(); },
+                            5000));
+    juce::Component cover;
+    cover.setSize (300, 250);
+    auto coverFrame = std::make_unique<Frame> (cover);
+    pump (400);
+    int frames = scene.frames;
+    pump (500);
+    EXPECT_LE (scene.frames - frames, 1) << "drawn while covered";
+    coverFrame.reset();
+    frames = scene.frames;
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return scene.frames > frames + 3; },
+                            3000));
+}
+
 // Draws until it is healthy, then blocks in its render until the process ends: a driver call
 // that never returns.
 struct StuckScene : ClearScene
