@@ -17,9 +17,9 @@ app="$build/Solvane_artefacts/Release/Standalone/Solvane"
 hz=$(getconf CLK_TCK)
 ticks() { awk '{ print $14 + $15 }' "$1"; }
 
-# One run: prints "<frames a second> <message thread %>".
+# One run: prints "<frames a second> <message thread %> <whole process %>".
 run() { # moving (0 or 1)
-    local home log launcher pid first=0 f0 f1 t0 t1 m0 m1
+    local home log launcher pid m0 m1 p0 p1
     home=$(mktemp -d)
     log=$home/sky.log
     mkdir -p "$home/.config/Pellomar/Solvane"
@@ -37,7 +37,7 @@ run() { # moving (0 or 1)
     pid=
     for _ in $(seq 100); do
         pid=$(pgrep -x Solvane | while read -r p; do
-            tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "HOME=$home" && echo "$p"
+            { tr '\0' '\n' <"/proc/$p/environ"; } 2>/dev/null | grep -qx "HOME=$home" && echo "$p"
         done | head -1)
         [ -n "$pid" ] && break
         sleep 0.1
@@ -52,26 +52,30 @@ run() { # moving (0 or 1)
     local lines0 lines1
     lines0=$(wc -l <"$log")
     m0=$(ticks "/proc/$pid/task/$pid/stat")
+    p0=$(ticks "/proc/$pid/stat")
     sleep "$seconds"
     m1=$(ticks "/proc/$pid/task/$pid/stat")
+    p1=$(ticks "/proc/$pid/stat")
     lines1=$(wc -l <"$log")
     sleep 1.2
     kill "$pid" 2>/dev/null || true
     wait "$launcher" 2>/dev/null || true
     # Frames between the first log line after the start of the stretch and the last one in it.
-    awk -v a="$lines0" -v b="$lines1" -v c="$m0" -v d="$m1" -v hz="$hz" -v s="$seconds" '
+    awk -v a="$lines0" -v b="$lines1" -v c="$m0" -v d="$m1" -v e="$p0" -v g="$p1" -v hz="$hz" -v s="$seconds" '
         / GL;/ && NR > a && NR <= b + 1 { match ($0, /frames [0-9]+/); f = substr ($0, RSTART + 7, RLENGTH - 7) + 0
             if (t0 == "") { t0 = $1; f0 = f } t1 = $1; f1 = f }
-        END { if (t1 == t0) { print "nan", 100 * (d - c) / hz / s; exit }
-              printf "%.1f %.1f\n", (f1 - f0) / (t1 - t0), 100 * (d - c) / hz / s }' "$log"
+        END { m = 100 * (d - c) / hz / s; p = 100 * (g - e) / hz / s
+              if (t1 == t0) printf "  nan  %5.1f  %5.1f\n", m, p
+              else printf "%5.1f  %5.1f  %5.1f\n", (f1 - f0) / (t1 - t0), m, p }' "$log"
     grep -q 'PICTURES\|STILL' "$log" && echo "  (the sky fell back during the run)" >&2
     rm -rf "$home"
 }
 
-printf 'live sky at 75 %%, %d s stretches, %d rounds each (frames a second, message thread %% of one core):\n' "$seconds" "$rounds"
+printf 'live sky at 75 %%, %d s stretches, %d rounds each\n' "$seconds" "$rounds"
+printf '                     frames/s  message thread %%  whole process %% (of one core)\n'
 for moving in 0 1; do
     name=$([ "$moving" = 1 ] && echo "one knob at 60 Hz" || echo "knobs still      ")
     for _ in $(seq "$rounds"); do
-        printf '  %s  %s\n' "$name" "$(run "$moving")"
+        printf '  %s  %s\n' "$name" "$(run "$moving" | awk '{ printf "%8s  %16s  %15s", $1, $2, $3 }')"
     done
 done
