@@ -395,6 +395,8 @@ void GlContext::timerCallback()
         return;
     }
     place();
+    // The window's events are read here too, for owners that never ask whether it is hidden.
+    windowHidden();
 }
 
 void GlContext::handleAsyncUpdate()
@@ -433,8 +435,7 @@ bool GlContext::windowHidden()
 {
     if (render == nullptr)
         return false;
-    if (render->window->readEvents())
-        triggerRepaint();
+    render->window->readEvents();
     return render->window->seen() == GlxWindow::Seen::kHidden;
 }
 

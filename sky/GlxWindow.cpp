@@ -119,7 +119,7 @@ std::unique_ptr<GlxWindow> GlxWindow::create (unsigned long parent, int x, int y
     if (n.window == 0)
         return nullptr;
 
-    XSelectInput (n.win, n.window, VisibilityChangeMask | ExposureMask);
+    XSelectInput (n.win, n.window, VisibilityChangeMask);
     XMapWindow (n.win, n.window);
     XFlush (n.win);
     return made;
@@ -151,22 +151,18 @@ void GlxWindow::place (int x, int y, int w, int h)
     XFlush (n.win);
 }
 
-bool GlxWindow::readEvents()
+void GlxWindow::readEvents()
 {
     auto& n = *native;
-    bool exposed = false;
     while (XPending (n.win) > 0)
     {
         XEvent event;
         XNextEvent (n.win, &event);
-        if (event.type == Expose)
-            exposed = true;
-        else if (event.type == VisibilityNotify)
+        if (event.type == VisibilityNotify)
             lastSeen = event.xvisibility.state == VisibilityUnobscured          ? Seen::kUnobscured
                        : event.xvisibility.state == VisibilityPartiallyObscured ? Seen::kPartly
                                                                                 : Seen::kHidden;
     }
-    return exposed;
 }
 
 void GlxWindow::abandon()

@@ -1,7 +1,7 @@
 #pragma once
 // The native side of the OpenGL context on X11: a child window of a peer's window with a GLX
 // context for it. The window selects no input events, so the mouse and the keyboard still
-// reach the peer's window; it asks only for its visibility and exposures.
+// reach the peer's window; it asks only for its visibility.
 //
 // Two connections of its own to $DISPLAY: the window's, used on the message thread (placing,
 // showing, reading the window's events), and the GL's, used by the render thread once it has
@@ -33,8 +33,9 @@ public:
 
     // Message thread.
     void place (int x, int y, int w, int h);
-    // Reads the window's pending events; returns true when part of it was exposed.
-    bool readEvents();
+    // Reads the window's pending events (its visibility; what an exposure uncovers is drawn
+    // by the next frame, and the owner's frames come often enough).
+    void readEvents();
     Seen seen() const { return lastSeen.load(); }
     // Takes the window away, for a render thread that may never come back; the context and
     // the GL connection stay until that thread lets go of this object.
