@@ -67,7 +67,8 @@ run() { # moving (0 or 1)
         END { m = 100 * (d - c) / hz / s; p = 100 * (g - e) / hz / s
               if (t1 == t0) printf "  nan  %5.1f  %5.1f\n", m, p
               else printf "%5.1f  %5.1f  %5.1f\n", (f1 - f0) / (t1 - t0), m, p }' "$log"
-    grep -q 'PICTURES\|STILL' "$log" && echo "  (the sky fell back during the run)" >&2
+    awk -v a="$lines0" -v b="$lines1" 'NR > a && NR <= b + 1 && /PICTURES|STILL/ { found = 1 }
+        END { exit ! found }' "$log" && echo "  (the sky fell back within the stretch: the figures are not the live sky's)" >&2
     rm -rf "$home"
 }
 
