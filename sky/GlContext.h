@@ -63,7 +63,9 @@ public:
     bool isAttached() const { return attachedTo != nullptr; }
     // Whether the last detach had to leave a render thread behind.
     bool leftThreadBehind() const { return leftBehind; }
-    // Any thread: asks the render thread for a frame.
+    // Asks the render thread for a frame: on the message thread, or on another thread while
+    // the context stays attached. A request from another thread also ends a wait for the busy
+    // message thread's lock, so the scene keeps its pace.
     void triggerRepaint();
     // On the render thread, inside the renderer's callbacks: the scale of device pixels to the
     // target's logical units.
