@@ -1,21 +1,31 @@
 #pragma once
-// JUCE's OpenGL context with what the GPU host and its guard need on machines where OpenGL may
-// be missing, broken or slow: a failure flag and a failure callback, forced failures for tests
-// (TARNWICK_GL_FAIL "create" or "init"), a preferred version whose absence is reported instead
-// of silently accepted, and a check that the X server has a frame-buffer configuration at all
-// before JUCE is asked to make a native context (JUCE 7 would dereference a missing one).
+// The OpenGL context of the GPU host and its guard, our own on X11: a child window of the
+// target's peer with a GLX context (sky/GlxWindow), a render thread of its own, and the
+// target's components painted into an image that each frame draws over the scene
+// (sky/ComponentLayer). On machines where OpenGL may be missing, broken or slow it reports
+// failures instead of going on: a failure flag and a failure callback, forced failures for
+// tests (TARNWICK_GL_FAIL "create" or "init"), a preferred version whose absence is reported,
+// and a check that the X server has a frame-buffer configuration at all.
 //
-// The context sits between JUCE and the real renderer: JUCE calls this object, which checks
-// the new native context once (forced failure, the version actually had) and only then hands
-// the calls on. Failures reach `onFailure` on the message thread, one message-loop turn later.
+// Two flags shape the frames. Coalescing: a component repaint only marks its area, and the
+// components are painted in the next frame the owner triggers (`hasPendingComponentPaint`
+// tells the owner one is waiting); off, every repaint draws a frame. Rendering without the
+// message lock: the scene is drawn first, and only a frame with a component paint takes the
+// message thread's lock, after the scene; off, the lock is taken before the scene.
+//
+// Detaching waits a bounded time for the render thread; one that does not come back (stuck in
+// the driver) is left behind with its context, which is never used again.
+#include "sky/GlxWindow.h"
+
 #include <juce_opengl/juce_opengl.h>
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 namespace tarnwick::appkit
 {
-class GlContext : private juce::OpenGLRenderer, private juce::Timer, private juce::AsyncUpdater
+class GlContext : private juce::Timer, private juce::AsyncUpdater
 {
 public:
     GlContext();
@@ -29,14 +39,13 @@ public:
     // core profile, anything else the legacy profile.
     void setPreferredVersion (int major, int minor);
     void setPreferredProfile (int profile);
-    // What that preference asks JUCE for.
+    // What that preference asks for.
     juce::OpenGLContext::OpenGLVersion requested() const;
 
+    // Set while detached.
     void setRenderer (juce::OpenGLRenderer* renderer) { target = renderer; }
-    void setComponentPaintingEnabled (bool on) { context.setComponentPaintingEnabled (on); }
-    void setContinuousRepainting (bool on) { context.setContinuousRepainting (on); }
-    // Stored for the host; JUCE 7's own context decides when it takes the message lock and
-    // when a component repaint draws a frame.
+    void setComponentPaintingEnabled (bool on) { paintsComponents = on; }
+    void setContinuousRepainting (bool on) { continuous = on; }
     void setCoalesceComponentRepaints (bool on) { coalesce = on; }
     void setRenderWithoutMessageLock (bool on) { withoutLock = on; }
     bool coalescesComponentRepaints() const { return coalesce; }
@@ -44,23 +53,32 @@ public:
 
     // True after a failure report, until the next attachTo.
     bool hasFailed() const { return failed; }
-    // JUCE 7 paints components in the frame that their repaint wakes, so none is ever left
-    // waiting for a paced frame.
-    bool hasPendingComponentPaint() const { return false; }
+    // Whether a component repaint waits for a frame.
+    bool hasPendingComponentPaint() const;
 
     // Repaints the component and clears the failure flag; attaches anew unless already
     // attached (and not failed) to this very component.
     void attachTo (juce::Component& component);
     void detach();
     bool isAttached() const { return attachedTo != nullptr; }
-    void triggerRepaint() { context.triggerRepaint(); }
-    double getRenderingScale() const { return context.getRenderingScale(); }
-    bool isActive() const { return context.isActive(); }
-    bool areShadersAvailable() const { return context.areShadersAvailable(); }
-    juce::OpenGLContext& native() { return context; }
+    // Whether the last detach had to leave a render thread behind.
+    bool leftThreadBehind() const { return leftBehind; }
+    // Asks the render thread for a frame: on the message thread, or on another thread while
+    // the context stays attached. A request from another thread also ends a wait for the busy
+    // message thread's lock, so the scene keeps its pace.
+    void triggerRepaint();
+    // On the render thread, inside the renderer's callbacks: the scale of device pixels to the
+    // target's logical units.
+    double getRenderingScale() const;
+    // Message thread: whether the X server says the window cannot be seen at all (it has
+    // reported full obscurity and nothing since); a window that was never reported is seen.
+    bool windowHidden();
 
-    // The version text of the last native context (GL thread, set on creation).
+    // The version text of the last native context.
     juce::String versionText() const;
+    // Frames swapped and component paints made, by the current or the last render thread.
+    int framesDrawn() const;
+    int componentPaints() const;
 
     // Whether this X server offers a double-buffered RGBA frame-buffer configuration.
     static bool hasFrameBufferConfig();
@@ -69,24 +87,31 @@ public:
 
     static constexpr const char* kNotCreated = "the native OpenGL context could not be created";
     static constexpr const char* kNotInitialised = "the native OpenGL context could not be initialised";
+    // How long detaching waits for the render thread before it leaves it behind.
+    static constexpr int kStopWaitMs = 600;
 
 private:
-    void newOpenGLContextCreated() override;
-    void renderOpenGL() override;
-    void openGLContextClosing() override;
+    struct Render;
+    class Watcher;
+    class Image;
+
     void timerCallback() override;
     void handleAsyncUpdate() override;
     void report (const juce::String& message);
+    bool canRun() const;
+    void start();
+    void stop();
+    void follow();
+    void place();
 
-    juce::OpenGLContext context;
     juce::OpenGLRenderer* target = nullptr;
     juce::Component* attachedTo = nullptr;
+    std::unique_ptr<Watcher> watcher;
+    std::shared_ptr<Render> render;
+    std::shared_ptr<Render> last;
     int major = 0, minor = 0, profile = 0;
-    bool failed = false;
+    bool failed = false, paintsComponents = true, continuous = false, leftBehind = false;
     juce::String message;
     std::atomic<bool> coalesce { false }, withoutLock { false };
-    std::atomic<bool> initFailed { false }, handedOn { false };
-    juce::CriticalSection versionLock;
-    juce::String version, initDetail;
 };
 } // namespace tarnwick::appkit

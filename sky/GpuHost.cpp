@@ -81,8 +81,8 @@ void GpuHost::waitForGlThread()
     const auto until = juce::Time::getMillisecondCounterHiRes() + kStuckWaitMs;
     while (guard.inCallback.load() > 0 && juce::Time::getMillisecondCounterHiRes() < until)
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
-    // The forced hang is the only one that can be told to end; a driver that never returns
-    // keeps JUCE's detach waiting.
+    // The forced hang can be told to end; a driver that never returns is left behind by the
+    // context's detach.
     if (guard.inCallback.load() > 0)
         GlGuard::releaseHangs();
 }
@@ -96,6 +96,9 @@ void GpuHost::detach()
     context.detach();
     context.setRenderer (nullptr);
     guard.unwatch();
+    // A thread stuck in the driver: recorded, so that the next start shows the pictures.
+    if (context.leftThreadBehind())
+        guard.fallBack (kLeftBehind, true);
     if (guard.trialOpen)
     {
         guard.reload();
@@ -192,7 +195,7 @@ void GpuHost::refreshView()
     targetH = static_cast<float> (target->getHeight());
 }
 
-bool GpuHost::visible() const
+bool GpuHost::visible()
 {
     if (target == nullptr || ! target->isShowing())
         return false;
@@ -201,8 +204,8 @@ bool GpuHost::visible() const
     auto* peer = target->getPeer();
     if (peer == nullptr)
         return false;
-    // X11 has no occlusion state: a window counts as seen unless it is minimised.
-    return ! peer->isMinimised();
+    // Seen unless minimised or reported fully obscured by the X server.
+    return ! peer->isMinimised() && ! context.windowHidden();
 }
 
 void GpuHost::timerCallback()

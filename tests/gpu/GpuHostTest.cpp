@@ -1,12 +1,16 @@
 // The GPU host: its frame arithmetic and pacing rules, and a trivial scene in a real window
 // under Xvfb (Mesa's llvmpipe): drawn in mode "live", refused as a software renderer otherwise,
-// and each forced failure of the context ending in a fall-back.
+// each forced failure of the context ending in a fall-back, no frames while the window is
+// covered, and a scene stuck in its render left behind by the destructor and recorded for the
+// next start.
 #include "sky/GpuHost.h"
 #include "GpuWindow.h"
 #include "support/MessageLoop.h"
 #include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
+
+#include <condition_variable>
 
 namespace solvane::tests
 {
@@ -194,6 +198,68 @@ TEST_F (HostWindow, HungGlThreadIsLeftAttachedAndQuitIsBounded)
     const auto start = juce::Time::getMillisecondCounterHiRes();
     host.reset();
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 2500.0);
+}
+// A window that the X server reports fully covered draws no frames; uncovered, it draws again.
+TEST_F (HostWindow, FullyCoveredWindowDrawsNothing)
+{
+    unsetenv ("TARNWICK_GL_FAIL");
+    makeHost ("live");
+    ASSERT_TRUE (host->attach (window, scene, &area));
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return host->guard.healthyNow(); },
+                            5000));
+    juce::Component cover;
+    cover.setSize (300, 250);
+    auto coverFrame = std::make_unique<Frame> (cover);
+    pump (400);
+    int frames = scene.frames;
+    pump (500);
+    EXPECT_LE (scene.frames - frames, 1) << "drawn while covered";
+    coverFrame.reset();
+    frames = scene.frames;
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return scene.frames > frames + 3; },
+                            3000));
+}
+
+// Draws until it is healthy, then blocks in its render until the process ends: a driver call
+// that never returns.
+struct StuckScene : ClearScene
+{
+    void render (const GpuFrame& f) override
+    {
+        if (frames < 5)
+        {
+            ClearScene::render (f);
+            return;
+        }
+        entered = true;
+        auto* never = new std::condition_variable(); // left to the stuck thread
+        auto* mutex = new std::mutex();
+        std::unique_lock<std::mutex> l (*mutex);
+        never->wait (l, []
+                     { return false; });
+    }
+    std::atomic<bool> entered { false };
+};
+
+TEST_F (HostWindow, SceneStuckInItsRenderDoesNotHoldUpTheDestructor)
+{
+    unsetenv ("TARNWICK_GL_FAIL");
+    static StuckScene stuck; // outlives the test: its thread never comes back
+    makeHost ("live");
+    ASSERT_TRUE (host->attach (window, stuck, &area));
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return stuck.entered.load() && host->guard.healthyNow(); },
+                            5000));
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    host.reset();
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 2000.0);
+    EXPECT_TRUE (log().contains (juce::String (GpuHost::kLeftBehind) + " (the GL thread did not come back)")) << log();
+    EXPECT_TRUE (fallBacks.isEmpty());
+    // Stored for this version: the next start in mode automatic shows the pictures.
+    makeHost ("auto");
+    EXPECT_FALSE (host->attach (window, scene, &area));
 }
 } // namespace
 } // namespace solvane::tests

@@ -1,8 +1,8 @@
 // The face in the real program's window under Xvfb, driven with xdotool as a person would:
 // screenshots at 100 % and 75 %, the Setup menu opened from SOLVANE_OPEN, a knob turned with
 // the wheel, register B chosen with its key and a step undone with Ctrl+Z; after SIGTERM the
-// saved state holds what was done. The screenshots are kept in the build folder's
-// window-shots/ to look at.
+// saved state holds what was done; the live sky at 75 % with a knob moving at 60 Hz. The
+// screenshots are kept in the build folder's window-shots/ to look at.
 #include "ProgramRuns.h"
 
 #include "processor/SolvaneProcessor.h"
@@ -321,6 +321,74 @@ TEST_F (FaceRuns, FullScreenAndEscape)
     quit (run, pid);
     // Back in the window, the window's own size may be stored: 100 %, never the screen's.
     EXPECT_TRUE (storedZoom() == -1.0 || storedZoom() == 1.0) << storedZoom();
+}
+} // namespace
+} // namespace solvane::tests
+
+namespace solvane::tests
+{
+namespace
+{
+// The frame counts of the sky log's "GL" lines so far (one line every 30 pacing ticks).
+std::vector<int> glFrames (const juce::File& errors)
+{
+    std::vector<int> frames;
+    juce::StringArray lines;
+    lines.addLines (errors.loadFileAsString());
+    for (const auto& l : lines)
+        if (l.startsWith ("sky: frames ") && l.contains (", GL;"))
+            frames.push_back (l.fromFirstOccurrenceOf ("sky: frames ", false, false).getIntValue());
+    return frames;
+}
+
+// The live sky at 75 % with a knob moving at 60 Hz: frames at the pacing rate (the knob's
+// repaints fold into the paced frames), and the knob and the sky both moving on screen.
+TEST_F (FaceRuns, LiveSkyWithAMovingKnobAtSeventyFivePercent)
+{
+    ScratchHome home;
+    writeStartSettings (home, defaultState());
+    storeZoom (home, 0.75);
+    {
+        const auto file = home.config().getChildFile ("Pellomar/Solvane/GL.settings");
+        juce::PropertiesFile props (file, xmlOptions());
+        props.setValue ("mode", "live");
+        ASSERT_TRUE (props.save());
+    }
+    const auto errors = juce::File::createTempFile ("sky-log");
+    ProgramRun run (home, true,
+                    ProgramRun::Options { errors, { "SOLVANE_SKY_LOG=1", "SOLVANE_PERF_KNOB_HZ=60", "SOLVANE_PERF_KNOB_MOVE=1" }, "1920x1200x24" });
+    const auto pid = start (run);
+    ASSERT_GT (pid, 0);
+    Geometry g;
+    const auto window = mainWindow (pid, g);
+    ASSERT_FALSE (window.empty());
+    const auto until = Clock::now() + 20s;
+    while (glFrames (errors).size() < 2 && Clock::now() < until)
+        std::this_thread::sleep_for (100ms);
+    const auto first = screenshot (pid, "window-75-live-knob-1");
+    std::this_thread::sleep_for (700ms);
+    const auto second = screenshot (pid, "window-75-live-knob-2");
+    while (glFrames (errors).size() < 4 && Clock::now() < until)
+        std::this_thread::sleep_for (100ms);
+    const auto frames = glFrames (errors);
+    ASSERT_GE (frames.size(), 3u) << errors.loadFileAsString();
+    // 30 ticks between lines, at most one frame a tick (a repaint of its own would give 60).
+    for (size_t i = 1; i < frames.size(); ++i)
+    {
+        EXPECT_GT (frames[i], frames[i - 1]) << "the sky draws";
+        EXPECT_LE (frames[i] - frames[i - 1], 31) << "frames beyond the pacing";
+    }
+
+    ASSERT_TRUE (first.isValid() && second.isValid());
+    g = geometryOf (pid, window);
+    const int border = (g.width - 1020) / 2;
+    const int top = g.height - 574 - border;
+    const juce::Rectangle<int> sky (g.x + border + 15, g.y + top + 60, 990, 330);
+    const juce::Rectangle<int> knob (g.x + border + 292, g.y + top + 460, 60, 60); // "amount"
+    EXPECT_GT (difference (first, second, sky), 0.05) << "the sky moves";
+    EXPECT_GT (difference (first, second, knob), 0.05) << "the knob moves";
+    quit (run, pid);
+    errors.deleteFile();
 }
 } // namespace
 } // namespace solvane::tests
