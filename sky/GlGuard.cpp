@@ -61,17 +61,15 @@ bool processGone (int pid)
     return ::kill (pid, 0) != 0 && errno != EPERM;
 }
 
-struct Hang
+// TARNWICK_GL_FAIL "hang": the GL thread waits here until the process ends, as in a driver
+// call that never returns. Never destroyed: a condition variable with a waiter must not be.
+void hangForever()
 {
-    std::mutex mutex;
-    std::condition_variable released;
-    bool open = false;
-};
-
-Hang& hang()
-{
-    static Hang h;
-    return h;
+    static auto* mutex = new std::mutex();
+    static auto* never = new std::condition_variable();
+    std::unique_lock<std::mutex> l (*mutex);
+    never->wait (l, []
+                 { return false; });
 }
 } // namespace
 
@@ -258,25 +256,10 @@ void GlGuard::unwatch()
     watchedComponent = nullptr;
 }
 
-void GlGuard::releaseHangs()
-{
-    auto& h = hang();
-    {
-        const std::lock_guard<std::mutex> l (h.mutex);
-        h.open = true;
-    }
-    h.released.notify_all();
-}
-
 bool GlGuard::contextCreated (const juce::String& driverRenderer)
 {
     if (isFailureForced ("hang"))
-    {
-        auto& h = hang();
-        std::unique_lock<std::mutex> l (h.mutex);
-        h.released.wait (l, [&h]
-                         { return h.open; });
-    }
+        hangForever();
     juce::String name = driverRenderer;
     if (const char* env = std::getenv ("TARNWICK_GL_RENDERER"); env != nullptr && *env != 0)
         name = env;

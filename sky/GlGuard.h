@@ -89,10 +89,6 @@ public:
     bool fellBackNow() const { return fellBack; }
     bool healthyNow() const { return healthy; }
 
-    // TARNWICK_GL_FAIL "hang" keeps the GL thread inside contextCreated until this is called
-    // (the host calls it when it gives up waiting for the GL thread).
-    static void releaseHangs();
-
     // Guards of this process that hold an open GL start record, per folder.
     static std::map<juce::String, int>& openTrials();
 

@@ -81,10 +81,7 @@ void GpuHost::waitForGlThread()
     const auto until = juce::Time::getMillisecondCounterHiRes() + kStuckWaitMs;
     while (guard.inCallback.load() > 0 && juce::Time::getMillisecondCounterHiRes() < until)
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
-    // The forced hang can be told to end; a driver that never returns is left behind by the
-    // context's detach.
-    if (guard.inCallback.load() > 0)
-        GlGuard::releaseHangs();
+    // A GL thread still inside a callback is left behind by the context's detach.
 }
 
 void GpuHost::detach()
