@@ -406,25 +406,23 @@ TEST_F (FaceRuns, CornerDragStoresTheSizeOnRelease)
     ScratchHome home;
     writeStartSettings (home, defaultState());
     ProgramRun run (home, true, ProgramRun::Options { {}, {}, "1920x1200x24" });
-    const auto shown = show (run);
-    const pid_t pid = shown.pid;
-    const std::string window = shown.window;
-    const Geometry g = shown.g;
-    const int border = shown.border, top = shown.top;
-    ASSERT_GT (pid, 0);
-    ASSERT_FALSE (window.empty());
-    ASSERT_GE (border, 0);
-    ASSERT_GE (top, 0);
+    const auto face = show (run);
+    ASSERT_GT (face.pid, 0);
+    ASSERT_FALSE (face.window.empty());
+    ASSERT_GE (face.border, 0);
+    ASSERT_GE (face.top, 0);
     ASSERT_EQ (storedZoom (home), -1.0);
+    const auto pid = face.pid;
+    const auto& window = face.window;
 
     // The corner's grip, a few pixels inside the face's bottom right.
-    xdo (pid, "mousemove --window " + window + " " + std::to_string (border + 1360 - 5) + " " + std::to_string (top + 765 - 5));
+    xdo (pid, "mousemove --window " + window + " " + std::to_string (face.border + 1360 - 5) + " " + std::to_string (face.top + 765 - 5));
     xdo (pid, "mousedown 1");
     for (int i = 0; i < 6; ++i)
         xdo (pid, "mousemove_relative -- 25 14");
     std::this_thread::sleep_for (1500ms); // held well past the half second of other resizes
     const auto held = geometryOf (pid, window);
-    EXPECT_GT (held.width, g.width + 60) << "the drag did not resize the window";
+    EXPECT_GT (held.width, face.g.width + 60) << "the drag did not resize the window";
     EXPECT_EQ (storedZoom (home), -1.0) << "stored while the corner was held";
 
     xdo (pid, "mouseup 1");
@@ -432,7 +430,7 @@ TEST_F (FaceRuns, CornerDragStoresTheSizeOnRelease)
     while (storedZoom (home) == -1.0 && Clock::now() < until)
         std::this_thread::sleep_for (100ms);
     const auto released = geometryOf (pid, window);
-    EXPECT_NEAR (storedZoom (home) * 1360.0, released.width - 2 * border, 1.0) << "the stored zoom is the face's new width";
+    EXPECT_NEAR (storedZoom (home) * 1360.0, released.width - 2 * face.border, 1.0) << "the stored zoom is the face's new width";
     quit (run, pid);
 }
 } // namespace
