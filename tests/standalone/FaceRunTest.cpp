@@ -376,14 +376,18 @@ TEST_F (FaceRuns, ResetToDefaultStateFromTheOptionsMenu)
 
     const auto windows = windowsOf (pid);
     ASSERT_TRUE (openOptionsMenu (pid)) << "the Options menu did not open";
+    // The menu is the tallest of the new windows (a tooltip may have come too).
+    std::this_thread::sleep_for (400ms);
     std::string menu;
+    Geometry m;
     for (const auto& w : windowsOf (pid))
         if (std::find (windows.begin(), windows.end(), w) == windows.end())
-            menu = w;
-    ASSERT_FALSE (menu.empty());
-    std::this_thread::sleep_for (400ms);
-    const auto m = geometryOf (pid, menu);
-    ASSERT_GT (m.height, 40);
+            if (const auto wg = geometryOf (pid, w); wg.height > m.height)
+            {
+                menu = w;
+                m = wg;
+            }
+    ASSERT_GT (m.height, 40) << "no menu window";
     // "Reset to default state" is the menu's last item.
     xdo (pid, "mousemove --window " + menu + " 30 " + std::to_string (m.height - 12));
     std::this_thread::sleep_for (300ms);
