@@ -127,6 +127,27 @@ juce::MemoryBlock defaultState()
     return saved (processor);
 }
 
+// The program's own process under xvfb-run (other JACK clients may come and go meanwhile).
+pid_t start (ProgramRun& run)
+{
+    const auto name = juce::File (SOLVANE_STANDALONE_PROGRAM).getFileName().toStdString();
+    const auto until = Clock::now() + 30s;
+    pid_t pid = -1;
+    while (pid <= 0 && Clock::now() < until)
+    {
+        std::this_thread::sleep_for (100ms);
+        pid = findProgramProcess (run.launcher(), name);
+    }
+    EXPECT_GT (pid, 0) << "the program did not start";
+    return pid;
+}
+
+void quit (ProgramRun& run, pid_t pid)
+{
+    ASSERT_EQ (kill (pid, SIGTERM), 0);
+    EXPECT_EQ (run.waitForExit (30s), 0) << "the program did not quit in order";
+}
+
 class FaceRuns : public ProgramRunFixture, public testing::Test
 {
 protected:
@@ -139,26 +160,6 @@ protected:
                 FAIL() << "ImageMagick's import is not installed";
             GTEST_SKIP() << "ImageMagick's import is not installed";
         }
-    }
-
-    // The program's own process under xvfb-run (other JACK clients may come and go meanwhile).
-    pid_t start (ProgramRun& run)
-    {
-        const auto until = Clock::now() + 30s;
-        pid_t pid = -1;
-        while (pid <= 0 && Clock::now() < until)
-        {
-            std::this_thread::sleep_for (100ms);
-            pid = findProgramProcess (run.launcher(), programName());
-        }
-        EXPECT_GT (pid, 0) << "the program did not start";
-        return pid;
-    }
-
-    void quit (ProgramRun& run, pid_t pid)
-    {
-        ASSERT_EQ (kill (pid, SIGTERM), 0);
-        EXPECT_EQ (run.waitForExit (30s), 0) << "the program did not quit in order";
     }
 
     // The program's window once the first ticks have fitted and painted the face: its
@@ -355,24 +356,35 @@ namespace solvane::tests
 {
 namespace
 {
+// On a JACK server of its own, so that the program's client is the only one that comes (and
+// with no client of the shared server in this process: one process talks to one server).
+class ResetRuns : public testing::Test
+{
+protected:
+    void SetUp() override { SOLVANE_SKIP_WHEN_MISSING (missingForOwnServer (*jack)); }
+
+    OwnJackServer server { "solvane-reset" };
+    std::unique_ptr<JackListener> jack = listenerOn (server.name, 10s);
+};
+
 // "Reset to default state" from the Options menu: the processor is made anew with its defaults
 // under a new editor, the device plays on, and the quit saves the defaults.
-TEST_F (FaceRuns, ResetToDefaultStateFromTheOptionsMenu)
+TEST_F (ResetRuns, ResetToDefaultStateFromTheOptionsMenu)
 {
     ScratchHome home;
     const auto seed = seedState();
     writeStartSettings (home, seed);
-    const auto before = listener.programClients();
-    ProgramRun run (home, true, ProgramRun::Options { {}, {}, "1920x1200x24" });
+    const auto before = jack->programClients();
+    ProgramRun run (home, true, ProgramRun::Options { {}, { "JACK_DEFAULT_SERVER=" + server.name }, "1920x1200x24" });
     const auto pid = start (run);
     ASSERT_GT (pid, 0);
     Geometry g;
     const auto window = mainWindow (pid, g);
     ASSERT_FALSE (window.empty());
-    const auto program = listener.waitForNewClient (before, 30s);
+    const auto program = jack->waitForNewClient (before, 30s);
     ASSERT_FALSE (program.empty()) << "the program never showed its JACK ports";
-    ASSERT_TRUE (listener.connectTo (program));
-    EXPECT_GT (listener.waitForSound (15s), 1.0e-3) << "no sound before the reset";
+    ASSERT_TRUE (jack->connectTo (program));
+    EXPECT_GT (jack->waitForSound (15s), 1.0e-3) << "no sound before the reset";
 
     const auto windows = windowsOf (pid);
     ASSERT_TRUE (openOptionsMenu (pid)) << "the Options menu did not open";
@@ -394,7 +406,7 @@ TEST_F (FaceRuns, ResetToDefaultStateFromTheOptionsMenu)
     xdo (pid, "click 1");
     std::this_thread::sleep_for (1500ms);
     screenshot (pid, "window-reset");
-    EXPECT_GT (listener.waitForSound (15s), 1.0e-3) << "no sound after the reset";
+    EXPECT_GT (jack->waitForSound (15s), 1.0e-3) << "no sound after the reset";
 
     quit (run, pid);
     const auto saved = readSaved (home);
