@@ -2,8 +2,24 @@
 
 #include "processor/Settings.h"
 
+#include <cstdlib>
+
 namespace solvane::tests
 {
+namespace
+{
+// The face is tested without a screen, wherever the program runs: with no display the room
+// it fits into is unknown, so its sizes are the design's and not those of a screen that a
+// DISPLAY happens to name (the real program's runs under Xvfb test the fitting). Done before
+// main, ahead of JUCE's first look at the display.
+[[maybe_unused]] const bool kNoScreen = []
+{
+    unsetenv ("DISPLAY");
+    unsetenv ("WAYLAND_DISPLAY");
+    return true;
+}();
+} // namespace
+
 // Every test starts without stored keys (the settings stay in memory between processors).
 EditorFixture::EditorFixture()
 {

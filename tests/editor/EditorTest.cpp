@@ -54,6 +54,20 @@ const Item* find (const std::vector<Item>& items, int id)
 
 using Face = EditorFixture;
 
+// Whether the component would be seen in the face: it and every parent below the editor are
+// visible (the tests' editors are never on a screen, so isShowing() would say no to all).
+bool shownIn (const juce::Component& c, const juce::Component& editor)
+{
+    for (auto* p = &c; p != nullptr; p = p->getParentComponent())
+    {
+        if (p == &editor)
+            return true;
+        if (! p->isVisible())
+            return false;
+    }
+    return false;
+}
+
 TEST_F (Face, OpensAtTheStoredZoom)
 {
     const std::pair<juce::StringPairArray, std::pair<int, int>> cases[] {
@@ -94,13 +108,16 @@ TEST_F (Face, LayoutAtOneHundredPercent)
         EXPECT_EQ (probe.onCanvas (probe.knob (row1[i])), Rect (176 + 168 * i, 589, 168, 138)) << row1[i];
     EXPECT_EQ (probe.onCanvas (probe.freeze()), Rect (1016, 589, 168, 138));
     EXPECT_EQ (probe.onCanvas (probe.strip()), Rect (176, 733, 1008, 22));
-    EXPECT_FALSE (probe.knob ("voiceb").isShowing() && probe.knob ("voiceb").getParentComponent()->isVisible());
+    // With the panel closed the second row is folded away, voice B's knob with it.
+    EXPECT_TRUE (probe.knob ("voiceb").isVisible());
+    EXPECT_FALSE (shownIn (probe.knob ("voiceb"), *editor));
 
     editor->fold = 1.0f;
     editor->proOpen = true;
     editor->placeControls();
     EXPECT_EQ (probe.onCanvas (probe.knob ("interval")).getY(), 489);
     EXPECT_EQ (probe.onCanvas (probe.strip()).getY(), 633);
+    EXPECT_TRUE (shownIn (probe.knob ("voiceb"), *editor));
     const char* row2[] { "voiceb", "voiceblevel", "predelay", "bloom", "mod", "density", "lowcut", "duck", "output" };
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ (probe.onCanvas (probe.knob (row2[i])), Rect (176 + 112 * i, 663, 112, 82)) << row2[i];
@@ -674,6 +691,11 @@ struct CapturedStderr
 // With SOLVANE_SKY_LOG set, one line on every 30th tick; without, none.
 TEST_F (Face, SkyLogLineEveryThirtyTicks)
 {
+    // A GL folder of its own: a fall-back that an earlier test's sky recorded would show the
+    // pictures instead.
+    const juce::TemporaryFile glDir;
+    ASSERT_TRUE (glDir.getFile().createDirectory());
+    const ScopedEnvironment ownGl ("TARNWICK_GL_DIR", glDir.getFile().getFullPathName().toRawUTF8());
     for (const bool asked : { true, false })
     {
         std::optional<ScopedEnvironment> log;

@@ -1,12 +1,15 @@
 // The face in the real program's window under Xvfb, driven with xdotool as a person would:
 // screenshots at 100 % and 75 %, the Setup menu opened from SOLVANE_OPEN, a knob turned with
 // the wheel, register B chosen with its key and a step undone with Ctrl+Z; after SIGTERM the
-// saved state holds what was done; the live sky at 75 % with a knob moving at 60 Hz. The
-// screenshots are kept in the build folder's window-shots/ to look at.
+// saved state holds what was done; the live sky at 75 % with a knob moving at 60 Hz; the
+// Options menu's reset and a drag of the resize corner with the size it stores. The screenshots
+// are kept in the build folder's window-shots/ to look at.
 #include "ProgramRuns.h"
 
 #include "processor/SolvaneProcessor.h"
 #include "sky/EmbeddedArt.h"
+
+#include <algorithm>
 
 namespace solvane::tests
 {
@@ -124,6 +127,27 @@ juce::MemoryBlock defaultState()
     return saved (processor);
 }
 
+// The program's own process under xvfb-run (other JACK clients may come and go meanwhile).
+pid_t start (ProgramRun& run)
+{
+    const auto name = juce::File (SOLVANE_STANDALONE_PROGRAM).getFileName().toStdString();
+    const auto until = Clock::now() + 30s;
+    pid_t pid = -1;
+    while (pid <= 0 && Clock::now() < until)
+    {
+        std::this_thread::sleep_for (100ms);
+        pid = findProgramProcess (run.launcher(), name);
+    }
+    EXPECT_GT (pid, 0) << "the program did not start";
+    return pid;
+}
+
+void quit (ProgramRun& run, pid_t pid)
+{
+    ASSERT_EQ (kill (pid, SIGTERM), 0);
+    EXPECT_EQ (run.waitForExit (30s), 0) << "the program did not quit in order";
+}
+
 class FaceRuns : public ProgramRunFixture, public testing::Test
 {
 protected:
@@ -138,26 +162,38 @@ protected:
         }
     }
 
-    // The program's own process under xvfb-run (other JACK clients may come and go meanwhile).
-    pid_t start (ProgramRun& run)
+    // The program's window once the first ticks have fitted and painted the face: its
+    // geometry, and the frame and title bar around the 1360 x 765 face at 100 %.
+    struct Shown
     {
-        const auto until = Clock::now() + 30s;
         pid_t pid = -1;
-        while (pid <= 0 && Clock::now() < until)
-        {
-            std::this_thread::sleep_for (100ms);
-            pid = findProgramProcess (run.launcher(), programName());
-        }
-        EXPECT_GT (pid, 0) << "the program did not start";
-        return pid;
-    }
-
-    void quit (ProgramRun& run, pid_t pid)
+        std::string window;
+        Geometry g;
+        int border = 0, top = 0;
+    };
+    Shown show (ProgramRun& run)
     {
-        ASSERT_EQ (kill (pid, SIGTERM), 0);
-        EXPECT_EQ (run.waitForExit (30s), 0) << "the program did not quit in order";
+        Shown s;
+        s.pid = start (run);
+        if (s.pid <= 0)
+            return s;
+        s.window = mainWindow (s.pid, s.g);
+        if (s.window.empty())
+            return s;
+        std::this_thread::sleep_for (1500ms);
+        s.g = geometryOf (s.pid, s.window);
+        s.border = (s.g.width - 1360) / 2;
+        s.top = s.g.height - 765 - s.border;
+        return s;
     }
 };
+
+// The zoom in the product settings file, or -1 when none is stored.
+double storedZoom (const ScratchHome& home)
+{
+    juce::PropertiesFile props (home.config().getChildFile ("Pellomar/Solvane/Solvane.settings"), xmlOptions());
+    return props.containsKey ("zoom") ? props.getDoubleValue ("zoom") : -1.0;
+}
 
 // At 100 %: the face's size, a turned knob, register B and an undo, kept in the saved state.
 TEST_F (FaceRuns, KnobRegisterAndUndoAtOneHundredPercent)
@@ -165,19 +201,16 @@ TEST_F (FaceRuns, KnobRegisterAndUndoAtOneHundredPercent)
     ScratchHome home;
     writeStartSettings (home, defaultState());
     ProgramRun run (home, true, ProgramRun::Options { {}, {}, "1920x1200x24" });
-    const auto pid = start (run);
+    const auto shown = show (run);
+    const pid_t pid = shown.pid;
+    const std::string window = shown.window;
+    const Geometry g = shown.g;
+    const int border = shown.border, top = shown.top;
     ASSERT_GT (pid, 0);
-    Geometry g;
-    const auto window = mainWindow (pid, g);
     ASSERT_FALSE (window.empty());
-    std::this_thread::sleep_for (1500ms); // the first ticks fit the face and paint it
-
-    g = geometryOf (pid, window);
-    const int border = (g.width - 1360) / 2; // the window's frame around the face
-    EXPECT_GE (border, 0);
+    EXPECT_GE (border, 0); // the window's frame around the face
     EXPECT_LE (border, 8);
-    const int top = g.height - 765 - border; // and its own title bar above it
-    EXPECT_GE (top, 0);
+    EXPECT_GE (top, 0); // and its own title bar above it
     EXPECT_LE (top, 60);
 
     const auto shot = screenshot (pid, "window-100");
@@ -300,13 +333,7 @@ TEST_F (FaceRuns, FullScreenAndEscape)
 
     // The full-screen size is never stored as the zoom (a size is stored 0.5 s after a change).
     std::this_thread::sleep_for (1s);
-    const auto product = home.config().getChildFile ("Pellomar/Solvane/Solvane.settings");
-    const auto storedZoom = [&]
-    {
-        juce::PropertiesFile props (product, xmlOptions());
-        return props.containsKey ("zoom") ? props.getDoubleValue ("zoom") : -1.0;
-    };
-    EXPECT_EQ (storedZoom(), -1.0);
+    EXPECT_EQ (storedZoom (home), -1.0);
 
     xdo (pid, "mousemove --window " + window + " 680 300 click 1");
     xdo (pid, "key Escape");
@@ -320,7 +347,107 @@ TEST_F (FaceRuns, FullScreenAndEscape)
     EXPECT_LT (g.width, 1920) << "Escape left full screen";
     quit (run, pid);
     // Back in the window, the window's own size may be stored: 100 %, never the screen's.
-    EXPECT_TRUE (storedZoom() == -1.0 || storedZoom() == 1.0) << storedZoom();
+    EXPECT_TRUE (storedZoom (home) == -1.0 || storedZoom (home) == 1.0) << storedZoom (home);
+}
+} // namespace
+} // namespace solvane::tests
+
+namespace solvane::tests
+{
+namespace
+{
+// On a JACK server of its own, so that the program's client is the only one that comes (and
+// with no client of the shared server in this process: one process talks to one server).
+class ResetRuns : public testing::Test
+{
+protected:
+    void SetUp() override { SOLVANE_SKIP_WHEN_MISSING (missingForOwnServer (*jack)); }
+
+    OwnJackServer server { "solvane-reset" };
+    std::unique_ptr<JackListener> jack = listenerOn (server.name, 10s);
+};
+
+// "Reset to default state" from the Options menu: the processor is made anew with its defaults
+// under a new editor, the device plays on, and the quit saves the defaults.
+TEST_F (ResetRuns, ResetToDefaultStateFromTheOptionsMenu)
+{
+    ScratchHome home;
+    const auto seed = seedState();
+    writeStartSettings (home, seed);
+    const auto before = jack->programClients();
+    ProgramRun run (home, true, ProgramRun::Options { {}, { "JACK_DEFAULT_SERVER=" + server.name }, "1920x1200x24" });
+    const auto pid = start (run);
+    ASSERT_GT (pid, 0);
+    Geometry g;
+    const auto window = mainWindow (pid, g);
+    ASSERT_FALSE (window.empty());
+    const auto program = jack->waitForNewClient (before, 30s);
+    ASSERT_FALSE (program.empty()) << "the program never showed its JACK ports";
+    ASSERT_TRUE (jack->connectTo (program));
+    EXPECT_GT (jack->waitForSound (15s), 1.0e-3) << "no sound before the reset";
+
+    const auto windows = windowsOf (pid);
+    ASSERT_TRUE (openOptionsMenu (pid)) << "the Options menu did not open";
+    // The menu is the tallest of the new windows (a tooltip may have come too).
+    std::this_thread::sleep_for (400ms);
+    std::string menu;
+    Geometry m;
+    for (const auto& w : windowsOf (pid))
+        if (std::find (windows.begin(), windows.end(), w) == windows.end())
+            if (const auto wg = geometryOf (pid, w); wg.height > m.height)
+            {
+                menu = w;
+                m = wg;
+            }
+    ASSERT_GT (m.height, 40) << "no menu window";
+    // "Reset to default state" is the menu's last item.
+    xdo (pid, "mousemove --window " + menu + " 30 " + std::to_string (m.height - 12));
+    std::this_thread::sleep_for (300ms);
+    xdo (pid, "click 1");
+    std::this_thread::sleep_for (1500ms);
+    screenshot (pid, "window-reset");
+    EXPECT_GT (jack->waitForSound (15s), 1.0e-3) << "no sound after the reset";
+
+    quit (run, pid);
+    const auto saved = readSaved (home);
+    ASSERT_TRUE (saved.found);
+    EXPECT_NE (saved.filterState, restoredAndSaved (seed)) << "the seed's state survived the reset";
+    EXPECT_EQ (saved.filterState, defaultState()) << "the reset processor saves its defaults";
+}
+
+// The size after a drag of the resize corner: nothing is stored while the button is held, the
+// new zoom once it is released.
+TEST_F (FaceRuns, CornerDragStoresTheSizeOnRelease)
+{
+    ScratchHome home;
+    writeStartSettings (home, defaultState());
+    ProgramRun run (home, true, ProgramRun::Options { {}, {}, "1920x1200x24" });
+    const auto face = show (run);
+    ASSERT_GT (face.pid, 0);
+    ASSERT_FALSE (face.window.empty());
+    ASSERT_GE (face.border, 0);
+    ASSERT_GE (face.top, 0);
+    ASSERT_EQ (storedZoom (home), -1.0);
+    const auto pid = face.pid;
+    const auto& window = face.window;
+
+    // The corner's grip, a few pixels inside the face's bottom right.
+    xdo (pid, "mousemove --window " + window + " " + std::to_string (face.border + 1360 - 5) + " " + std::to_string (face.top + 765 - 5));
+    xdo (pid, "mousedown 1");
+    for (int i = 0; i < 6; ++i)
+        xdo (pid, "mousemove_relative -- 25 14");
+    std::this_thread::sleep_for (1500ms); // held well past the half second of other resizes
+    const auto held = geometryOf (pid, window);
+    EXPECT_GT (held.width, face.g.width + 60) << "the drag did not resize the window";
+    EXPECT_EQ (storedZoom (home), -1.0) << "stored while the corner was held";
+
+    xdo (pid, "mouseup 1");
+    const auto until = Clock::now() + 10s;
+    while (storedZoom (home) == -1.0 && Clock::now() < until)
+        std::this_thread::sleep_for (100ms);
+    const auto released = geometryOf (pid, window);
+    EXPECT_NEAR (storedZoom (home) * 1360.0, released.width - 2 * face.border, 1.0) << "the stored zoom is the face's new width";
+    quit (run, pid);
 }
 } // namespace
 } // namespace solvane::tests

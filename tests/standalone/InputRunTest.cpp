@@ -10,41 +10,6 @@ namespace solvane::tests
 {
 namespace
 {
-// A JACK server of our own: started with `jackd -n <name> -d dummy`, stopped at the end.
-class OwnJackServer
-{
-public:
-    OwnJackServer()
-        : name ("solvane-inputs-" + std::to_string (getpid()))
-    {
-        std::vector<std::string> args { "jackd", "-n", name, "--no-realtime", "-d", "dummy",
-                                        "-r", "48000", "-p", "256", "-C", "4", "-P", "2" };
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back (a.data());
-        argv.push_back (nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init (&actions);
-        posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawnp (&pid, "jackd", &actions, nullptr, argv.data(), environ) != 0)
-            pid = -1;
-        posix_spawn_file_actions_destroy (&actions);
-    }
-
-    ~OwnJackServer()
-    {
-        if (pid > 0)
-        {
-            kill (pid, SIGTERM);
-            waitpid (pid, nullptr, 0);
-        }
-    }
-
-    const std::string name;
-    pid_t pid = -1;
-};
-
 // The program's client: the one with a port "in_3" (its four inputs are open); empty after
 // the time-out.
 std::string waitForProgram (const JackListener& jack, std::chrono::seconds timeout)
@@ -96,19 +61,6 @@ std::string feedOnly (const JackListener& jack, const std::string& program, int 
     return failed + connect (program + ":out_1", jack.name() + ":listen");
 }
 
-// Our client on the server, once the server answers.
-std::unique_ptr<JackListener> listenerOn (const std::string& server, std::chrono::seconds timeout)
-{
-    const auto until = Clock::now() + timeout;
-    auto listener = std::make_unique<JackListener> (server);
-    while (! listener->ok() && Clock::now() < until)
-    {
-        std::this_thread::sleep_for (100ms);
-        listener = std::make_unique<JackListener> (server);
-    }
-    return listener;
-}
-
 juce::File productSettings (const ScratchHome& home)
 {
     return home.config().getChildFile ("Pellomar/Solvane/Solvane.settings");
@@ -145,20 +97,7 @@ std::pair<int, int> windowOrigin (pid_t pid, const std::string& window)
 class InputRuns : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        const char* why = nullptr;
-        if (! have ("jackd") || ! have ("xvfb-run") || ! have ("xdotool"))
-            why = "jackd, xvfb-run or xdotool is not installed";
-        else if (! tones->ok())
-            why = "the test's own JACK server did not start";
-        if (why != nullptr)
-        {
-            if (getenv ("CI") != nullptr)
-                FAIL() << why;
-            GTEST_SKIP() << why;
-        }
-    }
+    void SetUp() override { SOLVANE_SKIP_WHEN_MISSING (missingForOwnServer (*tones)); }
 
     ProgramRun::Options options (bool openMenu) const
     {
@@ -190,7 +129,7 @@ protected:
         EXPECT_EQ (run.waitForExit (30s), 0) << "the program did not quit in order";
     }
 
-    OwnJackServer server;
+    OwnJackServer server { "solvane-inputs", { "-C", "4", "-P", "2" } };
     std::unique_ptr<JackListener> tones = listenerOn (server.name, 10s);
 };
 

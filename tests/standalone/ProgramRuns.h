@@ -17,11 +17,13 @@
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -215,6 +217,56 @@ private:
     std::atomic<long> frames { 0 };
 };
 
+// A JACK dummy server of a test's own, so that nothing else on the shared default server comes
+// between a test and its program: `jackd -n <prefix>-<pid> -d dummy` at 48 kHz with 256-frame
+// periods and the given further driver options, stopped at the end.
+class OwnJackServer
+{
+public:
+    explicit OwnJackServer (const std::string& prefix, const std::vector<std::string>& driverOptions = {})
+        : name (prefix + "-" + std::to_string (getpid()))
+    {
+        std::vector<std::string> args { "jackd", "-n", name, "--no-realtime", "-d", "dummy", "-r", "48000", "-p", "256" };
+        args.insert (args.end(), driverOptions.begin(), driverOptions.end());
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back (a.data());
+        argv.push_back (nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        posix_spawn_file_actions_addopen (&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen (&actions, 2, "/dev/null", O_WRONLY, 0);
+        if (posix_spawnp (&pid, "jackd", &actions, nullptr, argv.data(), environ) != 0)
+            pid = -1;
+        posix_spawn_file_actions_destroy (&actions);
+    }
+
+    ~OwnJackServer()
+    {
+        if (pid > 0)
+        {
+            kill (pid, SIGTERM);
+            waitpid (pid, nullptr, 0);
+        }
+    }
+
+    const std::string name;
+    pid_t pid = -1;
+};
+
+// Our client on the server, once the server answers.
+inline std::unique_ptr<JackListener> listenerOn (const std::string& server, std::chrono::seconds timeout)
+{
+    const auto until = Clock::now() + timeout;
+    auto listener = std::make_unique<JackListener> (server);
+    while (! listener->ok() && Clock::now() < until)
+    {
+        std::this_thread::sleep_for (100ms);
+        listener = std::make_unique<JackListener> (server);
+    }
+    return listener;
+}
+
 // A fresh HOME (and XDG_CONFIG_HOME inside it) that is removed afterwards.
 struct ScratchHome
 {
@@ -246,12 +298,15 @@ public:
     ProgramRun (const ScratchHome& home, bool withWindow, const Options& options)
     {
         const auto& errors = options.errors;
+        // The test's environment, less what the run sets itself.
+        std::set<std::string> own { "HOME", "XDG_CONFIG_HOME", "DISPLAY", "XAUTHORITY" };
+        for (const auto& entry : options.env)
+            own.insert (entry.substr (0, entry.find ('=')));
         std::vector<std::string> env;
         for (char** e = environ; *e != nullptr; ++e)
         {
             const std::string entry (*e);
-            if (entry.rfind ("HOME=", 0) != 0 && entry.rfind ("XDG_CONFIG_HOME=", 0) != 0
-                && entry.rfind ("DISPLAY=", 0) != 0 && entry.rfind ("XAUTHORITY=", 0) != 0)
+            if (own.count (entry.substr (0, entry.find ('='))) == 0)
                 env.push_back (entry);
         }
         env.push_back ("HOME=" + home.dir.getFullPathName().toStdString());
@@ -462,17 +517,20 @@ inline std::string missingForRuns (const JackListener& listener, bool withWindow
     return {};
 }
 
+// Why a run on a test's own JACK server (through `jack`, our client on it) cannot be made
+// here, or empty.
+inline std::string missingForOwnServer (const JackListener& jack)
+{
+    if (! have ("jackd") || ! have ("xvfb-run") || ! have ("xdotool"))
+        return "jackd, xvfb-run or xdotool is not installed";
+    if (! jack.ok())
+        return "the test's own JACK server did not start";
+    return {};
+}
+
 class ProgramRunFixture
 {
 protected:
-    // Without a JACK server (or Xvfb) there is nothing to play on: skipped on a developer's
-    // machine, a failure in CI, whose run starts the server.
-    bool cannotRun (bool withWindow, std::string& why)
-    {
-        why = missingForRuns (listener, withWindow);
-        return ! why.empty();
-    }
-
     // Starts the program, checks that it plays, and stops it with `signal`; with `menuOpen`,
     // while its "Options" menu is open, which the quit must dismiss first.
     void playAndQuit (const ScratchHome& home, bool withWindow, int signal, bool menuOpen = false)
@@ -502,15 +560,21 @@ protected:
     JackListener listener;
 };
 
-#define SOLVANE_SKIP_UNLESS_RUNNABLE(withWindow) \
-    do                                           \
-    {                                            \
-        std::string why;                         \
-        if (cannotRun (withWindow, why))         \
-        {                                        \
-            if (getenv ("CI") != nullptr)        \
-                FAIL() << why;                   \
-            GTEST_SKIP() << why;                 \
-        }                                        \
+// Skipped on a developer's machine, a failure in CI (whose run has everything), when the text
+// says what is missing.
+#define SOLVANE_SKIP_WHEN_MISSING(whyText)     \
+    do                                         \
+    {                                          \
+        const std::string missing = (whyText); \
+        if (! missing.empty())                 \
+        {                                      \
+            if (getenv ("CI") != nullptr)      \
+                FAIL() << missing;             \
+            GTEST_SKIP() << missing;           \
+        }                                      \
     } while (false)
+
+// Without a JACK server (or Xvfb) there is nothing to play on: skipped on a developer's
+// machine, a failure in CI, whose run starts the server.
+#define SOLVANE_SKIP_UNLESS_RUNNABLE(withWindow) SOLVANE_SKIP_WHEN_MISSING (missingForRuns (listener, withWindow))
 } // namespace solvane::tests
