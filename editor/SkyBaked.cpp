@@ -121,16 +121,26 @@ void readCraft (Baked& set, const std::vector<std::string_view>& t, const SkyPic
         return;
     if (craft < 0 || craft >= kCraftCount)
         return;
-    const auto picture = decoded (files (std::string (t[1]) + ".jpg"));
-    if (! picture.isValid() || picture.getHeight() < 2)
+    sprite.picture = files (std::string (t[1]) + ".jpg");
+    if (! sprite.image().isValid())
         return;
-    const int w = picture.getWidth(), h = picture.getHeight() / 2;
-    sprite.image = imageOf (unpacked (picture), w, h);
     sprite.reach = std::max (1.0f, sprite.reach);
     set.sprites[Baked::spriteKey (craft, variant, side != 0, far != 0)] = std::move (sprite);
     set.available[(size_t) craft] = true;
 }
 
+} // namespace
+
+juce::Image Baked::Sprite::image() const
+{
+    const auto stacked = decoded (picture);
+    if (! stacked.isValid() || stacked.getHeight() < 2)
+        return {};
+    return imageOf (unpacked (stacked), stacked.getWidth(), stacked.getHeight() / 2);
+}
+
+namespace
+{
 void parseLayout (Baked& set, std::string_view text, const SkyPictures::FileSource& files,
                   const std::atomic<bool>* cancel)
 {
