@@ -2,10 +2,13 @@
 // of the three drifting layers into the small clouds image, in 8.8 fixed point.
 #include "editor/SkyPictures.h"
 
+#include "engine/Lanes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <emmintrin.h>
+#include <immintrin.h>
 
 namespace solvane::sky
 {
@@ -173,6 +176,72 @@ void composeLayer (const LayerPass& p, juce::Image::BitmapData& out, int W, int 
         }
     }
 }
+#if SOLVANE_UNITS
+// The stretch's two passes four pixels a step in AVX2, with the SSE2 steps' arithmetic (so the
+// same pixels); each returns the column where the caller's own loop goes on.
+
+// A clouds row stretched to the frame's width: from[x] and from[x] + 1 (limited to the row)
+// weighted by 256 - weight[x] and weight[x], four channels of 16 bits a pixel.
+SOLVANE_FOR_AVX2 int stretchRowAvx2 (const std::uint8_t* row, int W, const int* from, const int* weight, int pw,
+                                     std::uint16_t* wide)
+{
+    const __m256i last = _mm256_set1_epi32 (W - 1), one = _mm256_set1_epi32 (1), full = _mm256_set1_epi16 (256);
+    // Each pixel's weight (a 32-bit lane) spread over its four 16-bit channels.
+    const __m256i spread = _mm256_setr_epi8 (0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 8, 9, 8, 9, 8, 9, 8, 9, 12,
+                                             13, 12, 13, 12, 13, 12, 13);
+    const auto* pixels = reinterpret_cast<const int*> (row);
+    int x = 0;
+    for (; x + 8 <= pw; x += 8)
+    {
+        const __m256i i = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (from + x));
+        const __m256i l = _mm256_i32gather_epi32 (pixels, i, 4);
+        const __m256i r = _mm256_i32gather_epi32 (pixels, _mm256_min_epi32 (_mm256_add_epi32 (i, one), last), 4);
+        const __m256i f = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (weight + x));
+        for (int half = 0; half < 2; ++half)
+        {
+            const __m128i lh = half == 0 ? _mm256_castsi256_si128 (l) : _mm256_extracti128_si256 (l, 1);
+            const __m128i rh = half == 0 ? _mm256_castsi256_si128 (r) : _mm256_extracti128_si256 (r, 1);
+            const __m128i fh = half == 0 ? _mm256_castsi256_si128 (f) : _mm256_extracti128_si256 (f, 1);
+            // Pixels 0, 1 widen into the low lane and 2, 3 into the high one; so do their weights.
+            const __m256i fx = _mm256_shuffle_epi8 (_mm256_broadcastsi128_si256 (fh), spread);
+            const __m256i g = _mm256_sub_epi16 (full, fx);
+            const __m256i v = _mm256_srli_epi16 (_mm256_add_epi16 (_mm256_mullo_epi16 (_mm256_cvtepu8_epi16 (lh), g),
+                                                                   _mm256_mullo_epi16 (_mm256_cvtepu8_epi16 (rh), fx)),
+                                                 8);
+            _mm256_storeu_si256 (reinterpret_cast<__m256i*> (wide + (x + 4 * half) * 4), v);
+        }
+    }
+    return x;
+}
+
+// A frame row: two stretched rows weighted by upper and lower, composited (premultiplied) over
+// the RGB row `below` into `out`, while 16 bytes of the row remain to be read and written.
+SOLVANE_FOR_AVX2 int blendRowAvx2 (const std::uint16_t* w0, const std::uint16_t* w1, const std::uint8_t* below,
+                                   std::uint8_t* out, int pw, std::uint16_t upper, std::uint16_t lower)
+{
+    const __m256i up = _mm256_set1_epi16 ((short) upper), low = _mm256_set1_epi16 ((short) lower);
+    const __m256i full = _mm256_set1_epi16 (256);
+    const __m256i alphas = _mm256_setr_epi8 (6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6, 7, 6, 7, 6,
+                                             7, 14, 15, 14, 15, 14, 15, 14, 15);
+    const __m128i spread = _mm_setr_epi8 (0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i gather = _mm_setr_epi8 (0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    int x = 0;
+    for (; x + 6 <= pw; x += 4)
+    {
+        const __m256i a = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (w0 + x * 4));
+        const __m256i b = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (w1 + x * 4));
+        const __m256i c = _mm256_srli_epi16 (_mm256_add_epi16 (_mm256_mullo_epi16 (a, up), _mm256_mullo_epi16 (b, low)), 8);
+        const __m256i alpha = _mm256_shuffle_epi8 (c, alphas);
+        const __m128i raw = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (below + x * 3));
+        const __m256i under = _mm256_cvtepu8_epi16 (_mm_shuffle_epi8 (raw, spread));
+        const __m256i sum = _mm256_add_epi16 (c, _mm256_srli_epi16 (_mm256_mullo_epi16 (under, _mm256_sub_epi16 (full, alpha)), 8));
+        const __m256i packed = _mm256_permute4x64_epi64 (_mm256_packus_epi16 (sum, sum), 0x08);
+        // Twelve bytes of four pixels; the four after them are written again by the next step.
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + x * 3), _mm_shuffle_epi8 (_mm256_castsi256_si128 (packed), gather));
+    }
+    return x;
+}
+#endif
 } // namespace
 
 void SkyPictures::mixVariants (int index)
@@ -396,6 +465,9 @@ void SkyPictures::stretchClouds (const juce::Image& under)
     if (stretchWide.size() != (size_t) H * (size_t) span)
         stretchWide.assign ((size_t) H * (size_t) span, 0);
 
+#if SOLVANE_UNITS
+    const bool avx2 = tarnwick::space::engines::lanes::widestUnit() != tarnwick::space::engines::lanes::Unit::kBaseline;
+#endif
     const juce::Image::BitmapData src (clouds, juce::Image::BitmapData::readOnly);
     const int* from = stretchFrom.data();
     const int* weight = stretchWeight.data();
@@ -406,6 +478,10 @@ void SkyPictures::stretchClouds (const juce::Image& under)
         // Two target pixels a step in SSE2: each one's pair of source pixels in one half.
         const __m128i zero = _mm_setzero_si128();
         int x = 0;
+#if SOLVANE_UNITS
+        if (avx2)
+            x = stretchRowAvx2 (row, W, from, weight, pw, wide);
+#endif
         for (; x + 2 <= pw; x += 2)
         {
             const auto pairAt = [&] (int i)
@@ -480,6 +556,10 @@ void SkyPictures::stretchClouds (const juce::Image& under)
         const __m128i second = _mm_set_epi16 (0, -1, -1, -1, 0, 0, 0, 0);
         const __m128i rest = _mm_set_epi16 (-1, -1, 0, 0, 0, 0, 0, 0);
         int x = 0;
+#if SOLVANE_UNITS
+        if (avx2)
+            x = blendRowAvx2 (w0, w1, u, d, pw, upper, lower);
+#endif
         for (; x + 3 <= pw; x += 2)
         {
             const __m128i a = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (w0 + x * 4));
