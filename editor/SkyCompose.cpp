@@ -86,6 +86,75 @@ void wrapped (const std::uint8_t* row, int start, int width, int count, std::uin
     }
 }
 
+#if SOLVANE_UNITS
+// composeLayer's steps four pixels at a time in AVX2, with the same arithmetic, while four
+// pixels of the row remain; returns the column where the SSE2 steps go on.
+template<bool kGlowA, bool kGlowB, bool kSun>
+SOLVANE_FOR_AVX2 int composeRunAvx2 (const LayerPass& p, const std::uint8_t* src, const std::uint8_t* glowA,
+                                     const std::uint8_t* glowB, const std::uint8_t* sun, std::uint8_t* dst, int W)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i g = _mm256_set1_epi16 ((short) (256 - p.f)), f = _mm256_set1_epi16 ((short) p.f);
+    const __m256i Lg = _mm256_set1_epi16 ((short) p.Lg), Gi = _mm256_set1_epi16 ((short) p.Gi);
+    const __m256i high = _mm256_set1_epi16 ((short) 0xFF00);
+    const __m256i colourLanes = _mm256_set_epi16 (0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1);
+    const __m256i gA = _mm256_set1_epi16 ((short) p.gA), gB = _mm256_set1_epi16 ((short) p.gB);
+// (Macros, not lambdas: a lambda does not take on its function's instruction set.)
+#define SOLVANE_LANES(v)                                                                                           \
+    _mm256_set_epi16 (0, (short) v[2], (short) v[1], (short) v[0], 0, (short) v[2], (short) v[1], (short) v[0], 0, \
+                      (short) v[2], (short) v[1], (short) v[0], 0, (short) v[2], (short) v[1], (short) v[0])
+#define load(at) _mm256_cvtepu8_epi16 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (at)))
+#define spread0(v) _mm256_shufflehi_epi16 (_mm256_shufflelo_epi16 (v, 0x00), 0x00)
+#define spread3(v) _mm256_shufflehi_epi16 (_mm256_shufflelo_epi16 (v, 0xFF), 0xFF)
+    const __m256i tintA = SOLVANE_LANES (p.tintA), tintB = SOLVANE_LANES (p.tintB), dawn = SOLVANE_LANES (p.dawn128);
+    const __m256i c127 = _mm256_set1_epi16 (127), one = _mm256_set1_epi16 (1), c255 = _mm256_set1_epi16 (255);
+    int x = 0;
+    for (; x + 4 <= W; x += 4)
+    {
+        const __m256i l = load (src + x * 4), r = load (src + x * 4 + 4);
+        const __m256i mixed = _mm256_add_epi16 (_mm256_mullo_epi16 (l, g), _mm256_mullo_epi16 (r, f));
+        const __m256i top8 = _mm256_and_si256 (mixed, high);
+        __m256i c = _mm256_mulhi_epu16 (top8, Lg);
+        const __m256i a = _mm256_min_epi16 (spread3 (_mm256_mulhi_epu16 (top8, Gi)), c255);
+        if constexpr (kGlowA || kGlowB || kSun)
+        {
+            const __m256i any = _mm256_and_si256 (_mm256_or_si256 (l, r), colourLanes);
+            const __m256i colours = _mm256_or_si256 (
+                any, _mm256_or_si256 (_mm256_shufflehi_epi16 (_mm256_shufflelo_epi16 (any, 0xC9), 0xC9),
+                                      _mm256_shufflehi_epi16 (_mm256_shufflelo_epi16 (any, 0xD2), 0xD2)));
+            const __m256i lit = _mm256_andnot_si256 (
+                _mm256_cmpeq_epi16 (_mm256_or_si256 (colours, spread3 (_mm256_srli_epi16 (mixed, 8))), zero), colourLanes);
+            __m256i light = zero;
+            if constexpr (kGlowA)
+                light = _mm256_add_epi16 (light, _mm256_mulhi_epu16 (_mm256_mullo_epi16 (spread0 (load (glowA + x * 4)), gA), tintA));
+            if constexpr (kGlowB)
+                light = _mm256_add_epi16 (light, _mm256_mulhi_epu16 (_mm256_mullo_epi16 (spread0 (load (glowB + x * 4)), gB), tintB));
+            if constexpr (kSun)
+            {
+                short sv[4];
+                for (int k = 0; k < 4; ++k)
+                    sv[k] = (short) (p.profile[x + k] >= 3 ? p.profile[x + k] : 0);
+                const short s0 = sv[0], s1 = sv[1], s2 = sv[2], s3 = sv[3];
+                const __m256i s = _mm256_set_epi16 (s3, s3, s3, s3, s2, s2, s2, s2, s1, s1, s1, s1, s0, s0, s0, s0);
+                const __m256i sunlit = _mm256_srli_epi16 (_mm256_mullo_epi16 (load (sun + x * 4), s), 8);
+                light = _mm256_add_epi16 (light, _mm256_srli_epi16 (_mm256_mullo_epi16 (sunlit, dawn), 8));
+            }
+            c = _mm256_add_epi16 (c, _mm256_and_si256 (light, lit));
+        }
+        c = _mm256_or_si256 (_mm256_and_si256 (c, colourLanes), _mm256_andnot_si256 (colourLanes, a));
+        const __m256i kept = _mm256_add_epi16 (_mm256_mullo_epi16 (load (dst + x * 4), _mm256_sub_epi16 (c255, a)), c127);
+        const __m256i q = _mm256_srli_epi16 (_mm256_add_epi16 (_mm256_add_epi16 (kept, one), _mm256_srli_epi16 (kept, 8)), 8);
+        const __m256i packed = _mm256_permute4x64_epi64 (_mm256_packus_epi16 (_mm256_add_epi16 (q, c), zero), 0x08);
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (dst + x * 4), _mm256_castsi256_si128 (packed));
+    }
+#undef SOLVANE_LANES
+#undef load
+#undef spread0
+#undef spread3
+    return x;
+}
+#endif
+
 // Two pixels at a time in SSE2 (which every x86-64 has), each channel in 16 bits: every
 // product of the fixed-point steps stays within 16 bits, and the 8.8 products are taken as
 // the high halves of 16 x 16 multiplications, so the results are those of the integer steps.
@@ -115,20 +184,39 @@ void composeLayer (const LayerPass& p, juce::Image::BitmapData& out, int W, int 
     { return _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (v, 0x00), 0x00); };
     const auto spread3 = [] (__m128i v)
     { return _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (v, 0xFF), 0xFF); };
+#if SOLVANE_UNITS
+    const bool avx2 = tarnwick::space::engines::lanes::widestUnit() != tarnwick::space::engines::lanes::Unit::kBaseline;
+#endif
+    // The rows are read where they lie when the image's columns (and the two more that the
+    // steps read) do not wrap around the layer's width, else from copies unwrapped.
+    const bool inPlace = p.start + count <= lw;
     for (int y = y0; y < y1; ++y)
     {
         const size_t row = (size_t) (y - top) * (size_t) lw * 4;
-        wrapped (p.src + row, p.start, lw, count, src);
-        if constexpr (kGlowA)
-            wrapped (p.glowA + row, p.start, lw, count, glowA);
-        if constexpr (kGlowB)
-            wrapped (p.glowB + row, p.start, lw, count, glowB);
-        if constexpr (kSun)
-            wrapped (p.sun + row, p.start, lw, count, sun);
-        std::uint8_t* dst = out.getLinePointer (y);
-        for (int x = 0; x < W; x += 2)
+        const std::uint8_t *srcRow = src, *glowARow = glowA, *glowBRow = glowB, *sunRow = sun;
+        const auto take = [&] (const std::uint8_t* layerRow, const std::uint8_t*& at, std::uint8_t* copy)
         {
-            const __m128i l = load (src + x * 4), r = load (src + x * 4 + 4);
+            if (inPlace)
+                at = layerRow + (size_t) p.start * 4;
+            else
+                wrapped (layerRow, p.start, lw, count, copy);
+        };
+        take (p.src + row, srcRow, src);
+        if constexpr (kGlowA)
+            take (p.glowA + row, glowARow, glowA);
+        if constexpr (kGlowB)
+            take (p.glowB + row, glowBRow, glowB);
+        if constexpr (kSun)
+            take (p.sun + row, sunRow, sun);
+        std::uint8_t* dst = out.getLinePointer (y);
+        int x = 0;
+#if SOLVANE_UNITS
+        if (avx2)
+            x = composeRunAvx2<kGlowA, kGlowB, kSun> (p, srcRow, glowARow, glowBRow, sunRow, dst, W);
+#endif
+        for (; x < W; x += 2)
+        {
+            const __m128i l = load (srcRow + x * 4), r = load (srcRow + x * 4 + 4);
             const __m128i mixed = _mm_add_epi16 (_mm_mullo_epi16 (l, g), _mm_mullo_epi16 (r, f));
             const __m128i top8 = _mm_and_si128 (mixed, high); // (mixed >> 8) << 8
             __m128i c = _mm_mulhi_epu16 (top8, Lg);
@@ -144,16 +232,16 @@ void composeLayer (const LayerPass& p, juce::Image::BitmapData& out, int W, int 
                                                       colourLanes);
                 __m128i light = zero;
                 if constexpr (kGlowA)
-                    light = _mm_add_epi16 (light, _mm_mulhi_epu16 (_mm_mullo_epi16 (spread0 (load (glowA + x * 4)), gA), tintA));
+                    light = _mm_add_epi16 (light, _mm_mulhi_epu16 (_mm_mullo_epi16 (spread0 (load (glowARow + x * 4)), gA), tintA));
                 if constexpr (kGlowB)
-                    light = _mm_add_epi16 (light, _mm_mulhi_epu16 (_mm_mullo_epi16 (spread0 (load (glowB + x * 4)), gB), tintB));
+                    light = _mm_add_epi16 (light, _mm_mulhi_epu16 (_mm_mullo_epi16 (spread0 (load (glowBRow + x * 4)), gB), tintB));
                 if constexpr (kSun)
                 {
                     const auto at = [&] (int i)
                     { return (short) (i < W && p.profile[i] >= 3 ? p.profile[i] : 0); };
                     const short s0 = at (x), s1 = at (x + 1);
                     const __m128i s = _mm_set_epi16 (s1, s1, s1, s1, s0, s0, s0, s0);
-                    const __m128i sunlit = _mm_srli_epi16 (_mm_mullo_epi16 (load (sun + x * 4), s), 8);
+                    const __m128i sunlit = _mm_srli_epi16 (_mm_mullo_epi16 (load (sunRow + x * 4), s), 8);
                     light = _mm_add_epi16 (light, _mm_srli_epi16 (_mm_mullo_epi16 (sunlit, dawn), 8));
                 }
                 c = _mm_add_epi16 (c, _mm_and_si128 (light, lit));
@@ -194,8 +282,21 @@ SOLVANE_FOR_AVX2 int stretchRowAvx2 (const std::uint8_t* row, int W, const int* 
     for (; x + 8 <= pw; x += 8)
     {
         const __m256i i = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (from + x));
-        const __m256i l = _mm256_i32gather_epi32 (pixels, i, 4);
-        const __m256i r = _mm256_i32gather_epi32 (pixels, _mm256_min_epi32 (_mm256_add_epi32 (i, one), last), 4);
+        __m256i l, r;
+        if (const int base = from[x]; from[x + 7] + 1 - base < 8 && base + 8 <= W)
+        {
+            // Eight target pixels within eight neighbouring source pixels (a stretch to at
+            // least about 1.2 times): one load and two permutes instead of two gathers.
+            const __m256i near = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (pixels + base));
+            const __m256i k = _mm256_sub_epi32 (i, _mm256_set1_epi32 (base));
+            l = _mm256_permutevar8x32_epi32 (near, k);
+            r = _mm256_permutevar8x32_epi32 (near, _mm256_add_epi32 (k, one));
+        }
+        else
+        {
+            l = _mm256_i32gather_epi32 (pixels, i, 4);
+            r = _mm256_i32gather_epi32 (pixels, _mm256_min_epi32 (_mm256_add_epi32 (i, one), last), 4);
+        }
         const __m256i f = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (weight + x));
         for (int half = 0; half < 2; ++half)
         {
