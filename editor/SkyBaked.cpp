@@ -5,6 +5,9 @@
 #include "sky/EmbeddedArt.h"
 
 #include <charconv>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <mutex>
 #include <string>
 
@@ -270,6 +273,11 @@ std::shared_ptr<const Baked> Baked::build (const FileSource& files, const std::a
 
     set->ok = set->ground.isValid() && set->planet.isValid() && set->dawnPicture.isValid();
     readLayers (*set, files, cancel);
+#if defined(__GLIBC__)
+    // The decoding's many large temporaries leave free pages in this thread's heap, which the
+    // C library keeps resident until asked to give them back.
+    malloc_trim (0);
+#endif
     return set;
 }
 

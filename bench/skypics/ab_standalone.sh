@@ -2,7 +2,8 @@
 # The real program with the picture sky, an older build against this one on the same machine:
 # standalone_cpu.sh on each in turn, alternating (the older first in odd rounds, the newer first
 # in even ones), then the medians of the message thread's and the whole process's share of one
-# core and of the resident memory, and the newer's medians as a share of the older's.
+# core and of the resident memory (less a JACK server's shared memory), and the newer's medians
+# as a share of the older's.
 #   bench/skypics/ab_standalone.sh <old-build-dir> [<new-build-dir>] [<rounds>] [<seconds>]
 # The environment passes on to both (SOLVANE_PERF_KNOB_HZ=60 for a knob repainted at 60 Hz).
 set -euo pipefail
@@ -13,7 +14,8 @@ rounds=${3:-5}
 seconds=${4:-10}
 figures() { # build dir -> "thread process rss"
     "$here/bench/skypics/standalone_cpu.sh" "$1" "$seconds" \
-        | awk '/message thread/ { t = $NF } /whole process/ { p = $NF } /resident/ { r = $NF } END { print t, p, r }'
+        | awk '/message thread/ { t = $NF } /whole process/ { p = $NF } /resident/ { r = $NF } /shared memory/ { s = $NF }
+               END { print t, p, r - s }'
 }
 results=$(mktemp)
 trap 'rm -f "$results"' EXIT
