@@ -219,6 +219,23 @@ Bytes lightPicture (const SkyPictures::FileSource& files, const std::string& nam
     return lightOf (picture);
 }
 
+// The first (blue) byte of each 4-byte pixel.
+Bytes blueOf (const Bytes& pixels)
+{
+    Bytes out (pixels.size() / 4);
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = pixels[i * 4];
+    return out;
+}
+
+bool isGrey (const Bytes& pixels)
+{
+    for (size_t i = 0; i + 3 < pixels.size(); i += 4)
+        if (pixels[i] != pixels[i + 1] || pixels[i] != pixels[i + 2])
+            return false;
+    return true;
+}
+
 void readLayers (Baked& set, const SkyPictures::FileSource& files, const std::atomic<bool>* cancel)
 {
     static constexpr const char* kLayerNames[] { "veils", "towers", "bank" };
@@ -245,9 +262,12 @@ void readLayers (Baked& set, const SkyPictures::FileSource& files, const std::at
                 }
         if (! set.ok)
             return;
-        layer.glowA = lightPicture (files, name + "_glowA.jpg", layer);
-        layer.glowB = lightPicture (files, name + "_glowB.jpg", layer);
+        layer.glowA = blueOf (lightPicture (files, name + "_glowA.jpg", layer));
+        layer.glowB = blueOf (lightPicture (files, name + "_glowB.jpg", layer));
         layer.sun = lightPicture (files, name + "_sun.jpg", layer);
+        layer.sunGrey = isGrey (layer.sun);
+        if (layer.sunGrey)
+            layer.sun = blueOf (layer.sun);
     }
 }
 } // namespace

@@ -46,6 +46,7 @@ struct LayerPass
     const std::uint8_t *glowA = nullptr, *glowB = nullptr, *sun = nullptr;
     const int* profile = nullptr;
     std::uint8_t* scratch = nullptr; // room for four rows of the image's width + 4 pixels
+    bool sunGrey = false;            // the sun one byte a pixel (the glows always are)
     int width = 0, start = 0, f = 0, Gi = 0, Lg = 0, gA = 0, gB = 0;
     std::array<int, 3> tintA {}, tintB {}, dawn128 {};
 };
@@ -155,6 +156,18 @@ SOLVANE_FOR_AVX2 int composeRunAvx2 (const LayerPass& p, const std::uint8_t* src
 }
 #endif
 
+// Widens `count` grey pixels of a one-byte row from column `start` on (wrapping at the row's
+// width) into (v, v, v, 0) pixels, the light pictures' 4-byte form.
+void widened (const std::uint8_t* row, int start, int width, int count, std::uint8_t* out)
+{
+    for (int i = 0, x = start; i < count; ++i, x = x + 1 == width ? 0 : x + 1)
+    {
+        const std::uint32_t v = row[x];
+        const std::uint32_t pixel = v | v << 8 | v << 16;
+        std::memcpy (out + i * 4, &pixel, 4);
+    }
+}
+
 // Two pixels at a time in SSE2 (which every x86-64 has), each channel in 16 bits: every
 // product of the fixed-point steps stays within 16 bits, and the 8.8 products are taken as
 // the high halves of 16 x 16 multiplications, so the results are those of the integer steps.
@@ -202,12 +215,18 @@ void composeLayer (const LayerPass& p, juce::Image::BitmapData& out, int W, int 
                 wrapped (layerRow, p.start, lw, count, copy);
         };
         take (p.src + row, srcRow, src);
+        const size_t greyRow = (size_t) (y - top) * (size_t) lw;
         if constexpr (kGlowA)
-            take (p.glowA + row, glowARow, glowA);
+            widened (p.glowA + greyRow, p.start, lw, count, glowA);
         if constexpr (kGlowB)
-            take (p.glowB + row, glowBRow, glowB);
+            widened (p.glowB + greyRow, p.start, lw, count, glowB);
         if constexpr (kSun)
-            take (p.sun + row, sunRow, sun);
+        {
+            if (p.sunGrey)
+                widened (p.sun + greyRow, p.start, lw, count, sun);
+            else
+                take (p.sun + row, sunRow, sun);
+        }
         std::uint8_t* dst = out.getLinePointer (y);
         int x = 0;
 #if SOLVANE_UNITS
@@ -467,6 +486,7 @@ void SkyPictures::composeClouds()
         pass.glowA = gA >= 3 && ! layer.glowA.empty() ? layer.glowA.data() : nullptr;
         pass.glowB = gB >= 3 && ! layer.glowB.empty() ? layer.glowB.data() : nullptr;
         pass.sun = layer.sun.empty() ? nullptr : layer.sun.data();
+        pass.sunGrey = layer.sunGrey;
         pass.profile = sunProfile.data();
         pass.scratch = composeScratch.data();
         pass.width = lw;

@@ -44,7 +44,11 @@ public:
             int amountCount = 1;     // 3 for the towers
             // 4 bytes a pixel (blue, green, red, alpha), by amount, then tone, then billow.
             std::vector<Bytes> pictures;
-            Bytes glowA, glowB, sun; // 4 bytes a pixel; empty when absent
+            // The light pictures; empty when absent. The glows as one byte a pixel (their blue,
+            // the only channel read); the sun so too when its pixels are grey (sunGrey), else 4
+            // bytes a pixel (blue, green, red, 0).
+            Bytes glowA, glowB, sun;
+            bool sunGrey = false;
         };
 
         // A craft's picture stays a JPEG file (a few tens of kB) until its pass: the picture sky
