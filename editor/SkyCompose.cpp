@@ -362,6 +362,12 @@ SOLVANE_FOR_AVX2 int blendRowAvx2 (const std::uint16_t* w0, const std::uint16_t*
     return x;
 }
 #endif
+// o = (w x b + (256 - w) x a) >> 8, byte by byte (in the widest vectors the CPU has).
+SOLVANE_WIDE void blendBytes (const std::uint8_t* a, const std::uint8_t* b, int w, size_t n, std::uint8_t* o)
+{
+    for (size_t k = 0; k < n; ++k)
+        o[k] = (std::uint8_t) ((w * b[k] + (256 - w) * a[k]) >> 8);
+}
 } // namespace
 
 void SkyPictures::mixVariants (int index)
@@ -414,12 +420,7 @@ void SkyPictures::mixBillow (int index)
     const int w = rounded (256.0 * smooth (f));
     const auto& from = l.mixed[(size_t) i];
     l.current.resize (from.size());
-    const std::uint8_t* a = from.data();
-    const std::uint8_t* b = l.mixed[(size_t) j].data();
-    std::uint8_t* o = l.current.data();
-    const size_t n = from.size();
-    for (size_t k = 0; k < n; ++k)
-        o[k] = (std::uint8_t) ((w * b[k] + (256 - w) * a[k]) >> 8);
+    blendBytes (from.data(), l.mixed[(size_t) j].data(), w, from.size(), l.current.data());
     l.billow = (float) billow;
 }
 
