@@ -1,5 +1,7 @@
 #include "editor/SolvaneEditor.h"
 
+#include "editor/WholePixelCache.h"
+
 #include "editor/AboutConfig.h"
 
 #include "appkit/FontShim.h"
@@ -189,6 +191,8 @@ SolvaneEditor::SolvaneEditor (SolvaneProcessor& p)
     aspect.passThrough = [this]
     { return inStandalone() && isFullScreen(); };
     canvas.addAndMakeVisible (header);
+    // Drawn again only when it changes, not under every frame of the sky.
+    header.setCachedComponentImage (new ui::WholePixelCache (header));
 
     skyLog = ui::startvars::fromProcess ("SOLVANE_SKY_LOG").isNotEmpty();
     installKnobFunctions();
