@@ -345,6 +345,7 @@ SOLVANE_FOR_AVX2 int blendRowAvx2 (const std::uint16_t* w0, const std::uint16_t*
                                              7, 14, 15, 14, 15, 14, 15, 14, 15);
     const __m128i spread = _mm_setr_epi8 (0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
     const __m128i gather = _mm_setr_epi8 (0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    const __m128i after = _mm_setr_epi8 (0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, -1);
     int x = 0;
     for (; x + 6 <= pw; x += 4)
     {
@@ -356,8 +357,10 @@ SOLVANE_FOR_AVX2 int blendRowAvx2 (const std::uint16_t* w0, const std::uint16_t*
         const __m256i under = _mm256_cvtepu8_epi16 (_mm_shuffle_epi8 (raw, spread));
         const __m256i sum = _mm256_add_epi16 (c, _mm256_srli_epi16 (_mm256_mullo_epi16 (under, _mm256_sub_epi16 (full, alpha)), 8));
         const __m256i packed = _mm256_permute4x64_epi64 (_mm256_packus_epi16 (sum, sum), 0x08);
-        // Twelve bytes of four pixels; the four after them are written again by the next step.
-        _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + x * 3), _mm_shuffle_epi8 (_mm256_castsi256_si128 (packed), gather));
+        // Twelve bytes of four pixels, and the four after them as they were read (the row read
+        // may be the row written).
+        const __m128i rgb = _mm_shuffle_epi8 (_mm256_castsi256_si128 (packed), gather);
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + x * 3), _mm_or_si128 (rgb, _mm_and_si128 (raw, after)));
     }
     return x;
 }
