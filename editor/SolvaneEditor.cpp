@@ -450,32 +450,34 @@ void SolvaneEditor::paint (juce::Graphics& g)
         g.fillAll (kGround);
 }
 
-// The fade from the sky into the ground, kept as an image of the physical pixels it covers
-// (from a whole row, so that it is drawn back 1 : 1 and gives the fill's own pixels): the sky
-// repaints under it 30 times a second. The fade reaches one row into the ground (where its
-// colour is the ground's), so that at a zoom that puts the meeting on a fractional row the two
-// fills cover that row fully.
-void SolvaneEditor::paintFade (juce::Graphics& g, float W, float groundTop)
+// The fade from the sky into the ground and the ground below it, kept as an image of the
+// physical pixels they cover (from a whole row, so that it is drawn back 1 : 1 and gives the
+// fills' own pixels): the sky and the knobs repaint over them many times a second. The fade
+// reaches one row into the ground (where its colour is the ground's), so that at a zoom that
+// puts the meeting on a fractional row the two fills cover that row fully.
+void SolvaneEditor::paintGround (juce::Graphics& g, float W, float H, float groundTop)
 {
     const auto fill = [&] (juce::Graphics& to)
     {
         to.setGradientFill (juce::ColourGradient::vertical (kGround.withAlpha (0.0f), groundTop - 90.0f, kGround, groundTop));
         to.fillRect (juce::Rectangle<float> (0.0f, groundTop - 90.0f, W, 91.0f));
+        to.setGradientFill (juce::ColourGradient::vertical (kGround, groundTop, juce::Colour (0xff09090eu), H));
+        to.fillRect (juce::Rectangle<float> (0.0f, groundTop, W, H - groundTop));
     };
     const float s = g.getInternalContext().getPhysicalPixelScaleFactor();
     const float top = std::floor ((groundTop - 90.0f) * s);
-    const int w = (int) std::ceil (W * s) + 1, h = (int) std::ceil ((groundTop + 1.0f) * s - top) + 1;
-    if (! fadeImage.isValid() || fadeImage.getWidth() != w || fadeImage.getHeight() != h || fadeScale != s
-        || fadeTop != groundTop)
+    const int w = (int) std::ceil (W * s) + 1, h = (int) std::ceil (std::max (H, groundTop + 1.0f) * s - top) + 1;
+    if (! groundImage.isValid() || groundImage.getWidth() != w || groundImage.getHeight() != h || groundScale != s
+        || groundLine != groundTop)
     {
-        fadeImage = juce::Image (juce::Image::ARGB, w, h, true);
-        juce::Graphics ig (fadeImage);
+        groundImage = juce::Image (juce::Image::ARGB, w, h, true);
+        juce::Graphics ig (groundImage);
         ig.addTransform (juce::AffineTransform::scale (s).translated (0.0f, -top));
         fill (ig);
-        fadeScale = s;
-        fadeTop = groundTop;
+        groundScale = s;
+        groundLine = groundTop;
     }
-    g.drawImageTransformed (fadeImage, juce::AffineTransform::translation (0.0f, top).scaled (1.0f / s), false);
+    g.drawImageTransformed (groundImage, juce::AffineTransform::translation (0.0f, top).scaled (1.0f / s), false);
 }
 
 void SolvaneEditor::paintCanvas (juce::Graphics& g)
@@ -483,9 +485,7 @@ void SolvaneEditor::paintCanvas (juce::Graphics& g)
     const auto W = (float) canvas.getWidth(), H = (float) canvas.getHeight();
     const auto groundTop = (float) (skyBounds.getBottom() - foldPx);
 
-    paintFade (g, W, groundTop);
-    g.setGradientFill (juce::ColourGradient::vertical (kGround, groundTop, juce::Colour (0xff09090eu), H));
-    g.fillRect (juce::Rectangle<float> (0.0f, groundTop, W, H - groundTop));
+    paintGround (g, W, H, groundTop);
 
     g.setColour (theme::bg.withAlpha (0.55f));
     g.fillPath (headerBackdrop (W, blisterArea()));
