@@ -5,6 +5,9 @@
 #include "sky/EmbeddedArt.h"
 
 #include <charconv>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <mutex>
 #include <string>
 
@@ -121,16 +124,26 @@ void readCraft (Baked& set, const std::vector<std::string_view>& t, const SkyPic
         return;
     if (craft < 0 || craft >= kCraftCount)
         return;
-    const auto picture = decoded (files (std::string (t[1]) + ".jpg"));
-    if (! picture.isValid() || picture.getHeight() < 2)
+    sprite.picture = files (std::string (t[1]) + ".jpg");
+    if (! sprite.image().isValid())
         return;
-    const int w = picture.getWidth(), h = picture.getHeight() / 2;
-    sprite.image = imageOf (unpacked (picture), w, h);
     sprite.reach = std::max (1.0f, sprite.reach);
     set.sprites[Baked::spriteKey (craft, variant, side != 0, far != 0)] = std::move (sprite);
     set.available[(size_t) craft] = true;
 }
 
+} // namespace
+
+juce::Image Baked::Sprite::image() const
+{
+    const auto stacked = decoded (picture);
+    if (! stacked.isValid() || stacked.getHeight() < 2)
+        return {};
+    return imageOf (unpacked (stacked), stacked.getWidth(), stacked.getHeight() / 2);
+}
+
+namespace
+{
 void parseLayout (Baked& set, std::string_view text, const SkyPictures::FileSource& files,
                   const std::atomic<bool>* cancel)
 {
@@ -206,6 +219,23 @@ Bytes lightPicture (const SkyPictures::FileSource& files, const std::string& nam
     return lightOf (picture);
 }
 
+// The first (blue) byte of each 4-byte pixel.
+Bytes blueOf (const Bytes& pixels)
+{
+    Bytes out (pixels.size() / 4);
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = pixels[i * 4];
+    return out;
+}
+
+bool isGrey (const Bytes& pixels)
+{
+    for (size_t i = 0; i + 3 < pixels.size(); i += 4)
+        if (pixels[i] != pixels[i + 1] || pixels[i] != pixels[i + 2])
+            return false;
+    return true;
+}
+
 void readLayers (Baked& set, const SkyPictures::FileSource& files, const std::atomic<bool>* cancel)
 {
     static constexpr const char* kLayerNames[] { "veils", "towers", "bank" };
@@ -232,9 +262,12 @@ void readLayers (Baked& set, const SkyPictures::FileSource& files, const std::at
                 }
         if (! set.ok)
             return;
-        layer.glowA = lightPicture (files, name + "_glowA.jpg", layer);
-        layer.glowB = lightPicture (files, name + "_glowB.jpg", layer);
+        layer.glowA = blueOf (lightPicture (files, name + "_glowA.jpg", layer));
+        layer.glowB = blueOf (lightPicture (files, name + "_glowB.jpg", layer));
         layer.sun = lightPicture (files, name + "_sun.jpg", layer);
+        layer.sunGrey = isGrey (layer.sun);
+        if (layer.sunGrey)
+            layer.sun = blueOf (layer.sun);
     }
 }
 } // namespace
@@ -260,6 +293,11 @@ std::shared_ptr<const Baked> Baked::build (const FileSource& files, const std::a
 
     set->ok = set->ground.isValid() && set->planet.isValid() && set->dawnPicture.isValid();
     readLayers (*set, files, cancel);
+#if defined(__GLIBC__)
+    // The decoding's many large temporaries leave free pages in this thread's heap, which the
+    // C library keeps resident until asked to give them back.
+    malloc_trim (0);
+#endif
     return set;
 }
 

@@ -2,10 +2,13 @@
 // of the three drifting layers into the small clouds image, in 8.8 fixed point.
 #include "editor/SkyPictures.h"
 
+#include "engine/Lanes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <emmintrin.h>
+#include <immintrin.h>
 
 namespace solvane::sky
 {
@@ -43,6 +46,7 @@ struct LayerPass
     const std::uint8_t *glowA = nullptr, *glowB = nullptr, *sun = nullptr;
     const int* profile = nullptr;
     std::uint8_t* scratch = nullptr; // room for four rows of the image's width + 4 pixels
+    bool sunGrey = false;            // the sun one byte a pixel (the glows always are)
     int width = 0, start = 0, f = 0, Gi = 0, Lg = 0, gA = 0, gB = 0;
     std::array<int, 3> tintA {}, tintB {}, dawn128 {};
 };
@@ -83,6 +87,87 @@ void wrapped (const std::uint8_t* row, int start, int width, int count, std::uin
     }
 }
 
+#if SOLVANE_UNITS
+// composeLayer's steps four pixels at a time in AVX2, with the same arithmetic, while four
+// pixels of the row remain; returns the column where the SSE2 steps go on.
+template<bool kGlowA, bool kGlowB, bool kSun>
+SOLVANE_FOR_AVX2 int composeRunAvx2 (const LayerPass& p, const std::uint8_t* src, const std::uint8_t* glowA,
+                                     const std::uint8_t* glowB, const std::uint8_t* sun, std::uint8_t* dst, int W)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i g = _mm256_set1_epi16 ((short) (256 - p.f)), f = _mm256_set1_epi16 ((short) p.f);
+    const __m256i Lg = _mm256_set1_epi16 ((short) p.Lg), Gi = _mm256_set1_epi16 ((short) p.Gi);
+    const __m256i high = _mm256_set1_epi16 ((short) 0xFF00);
+    const __m256i colourLanes = _mm256_set_epi16 (0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1);
+    const __m256i gA = _mm256_set1_epi16 ((short) p.gA), gB = _mm256_set1_epi16 ((short) p.gB);
+// (Macros, not lambdas: a lambda does not take on its function's instruction set.)
+#define SOLVANE_LANES(v)                                                                                           \
+    _mm256_set_epi16 (0, (short) v[2], (short) v[1], (short) v[0], 0, (short) v[2], (short) v[1], (short) v[0], 0, \
+                      (short) v[2], (short) v[1], (short) v[0], 0, (short) v[2], (short) v[1], (short) v[0])
+#define load(at) _mm256_cvtepu8_epi16 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (at)))
+#define spread0(v) _mm256_shufflehi_epi16 (_mm256_shufflelo_epi16 (v, 0x00), 0x00)
+#define spread3(v) _mm256_shufflehi_epi16 (_mm256_shufflelo_epi16 (v, 0xFF), 0xFF)
+    const __m256i tintA = SOLVANE_LANES (p.tintA), tintB = SOLVANE_LANES (p.tintB), dawn = SOLVANE_LANES (p.dawn128);
+    const __m256i c127 = _mm256_set1_epi16 (127), one = _mm256_set1_epi16 (1), c255 = _mm256_set1_epi16 (255);
+    int x = 0;
+    for (; x + 4 <= W; x += 4)
+    {
+        const __m256i l = load (src + x * 4), r = load (src + x * 4 + 4);
+        const __m256i mixed = _mm256_add_epi16 (_mm256_mullo_epi16 (l, g), _mm256_mullo_epi16 (r, f));
+        const __m256i top8 = _mm256_and_si256 (mixed, high);
+        __m256i c = _mm256_mulhi_epu16 (top8, Lg);
+        const __m256i a = _mm256_min_epi16 (spread3 (_mm256_mulhi_epu16 (top8, Gi)), c255);
+        if constexpr (kGlowA || kGlowB || kSun)
+        {
+            const __m256i any = _mm256_and_si256 (_mm256_or_si256 (l, r), colourLanes);
+            const __m256i colours = _mm256_or_si256 (
+                any, _mm256_or_si256 (_mm256_shufflehi_epi16 (_mm256_shufflelo_epi16 (any, 0xC9), 0xC9),
+                                      _mm256_shufflehi_epi16 (_mm256_shufflelo_epi16 (any, 0xD2), 0xD2)));
+            const __m256i lit = _mm256_andnot_si256 (
+                _mm256_cmpeq_epi16 (_mm256_or_si256 (colours, spread3 (_mm256_srli_epi16 (mixed, 8))), zero), colourLanes);
+            __m256i light = zero;
+            if constexpr (kGlowA)
+                light = _mm256_add_epi16 (light, _mm256_mulhi_epu16 (_mm256_mullo_epi16 (spread0 (load (glowA + x * 4)), gA), tintA));
+            if constexpr (kGlowB)
+                light = _mm256_add_epi16 (light, _mm256_mulhi_epu16 (_mm256_mullo_epi16 (spread0 (load (glowB + x * 4)), gB), tintB));
+            if constexpr (kSun)
+            {
+                short sv[4];
+                for (int k = 0; k < 4; ++k)
+                    sv[k] = (short) (p.profile[x + k] >= 3 ? p.profile[x + k] : 0);
+                const short s0 = sv[0], s1 = sv[1], s2 = sv[2], s3 = sv[3];
+                const __m256i s = _mm256_set_epi16 (s3, s3, s3, s3, s2, s2, s2, s2, s1, s1, s1, s1, s0, s0, s0, s0);
+                const __m256i sunlit = _mm256_srli_epi16 (_mm256_mullo_epi16 (load (sun + x * 4), s), 8);
+                light = _mm256_add_epi16 (light, _mm256_srli_epi16 (_mm256_mullo_epi16 (sunlit, dawn), 8));
+            }
+            c = _mm256_add_epi16 (c, _mm256_and_si256 (light, lit));
+        }
+        c = _mm256_or_si256 (_mm256_and_si256 (c, colourLanes), _mm256_andnot_si256 (colourLanes, a));
+        const __m256i kept = _mm256_add_epi16 (_mm256_mullo_epi16 (load (dst + x * 4), _mm256_sub_epi16 (c255, a)), c127);
+        const __m256i q = _mm256_srli_epi16 (_mm256_add_epi16 (_mm256_add_epi16 (kept, one), _mm256_srli_epi16 (kept, 8)), 8);
+        const __m256i packed = _mm256_permute4x64_epi64 (_mm256_packus_epi16 (_mm256_add_epi16 (q, c), zero), 0x08);
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (dst + x * 4), _mm256_castsi256_si128 (packed));
+    }
+#undef SOLVANE_LANES
+#undef load
+#undef spread0
+#undef spread3
+    return x;
+}
+#endif
+
+// Widens `count` grey pixels of a one-byte row from column `start` on (wrapping at the row's
+// width) into (v, v, v, 0) pixels, the light pictures' 4-byte form.
+void widened (const std::uint8_t* row, int start, int width, int count, std::uint8_t* out)
+{
+    for (int i = 0, x = start; i < count; ++i, x = x + 1 == width ? 0 : x + 1)
+    {
+        const std::uint32_t v = row[x];
+        const std::uint32_t pixel = v | v << 8 | v << 16;
+        std::memcpy (out + i * 4, &pixel, 4);
+    }
+}
+
 // Two pixels at a time in SSE2 (which every x86-64 has), each channel in 16 bits: every
 // product of the fixed-point steps stays within 16 bits, and the 8.8 products are taken as
 // the high halves of 16 x 16 multiplications, so the results are those of the integer steps.
@@ -112,20 +197,45 @@ void composeLayer (const LayerPass& p, juce::Image::BitmapData& out, int W, int 
     { return _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (v, 0x00), 0x00); };
     const auto spread3 = [] (__m128i v)
     { return _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (v, 0xFF), 0xFF); };
+#if SOLVANE_UNITS
+    const bool avx2 = tarnwick::space::engines::lanes::widestUnit() != tarnwick::space::engines::lanes::Unit::kBaseline;
+#endif
+    // The rows are read where they lie when the image's columns (and the two more that the
+    // steps read) do not wrap around the layer's width, else from copies unwrapped.
+    const bool inPlace = p.start + count <= lw;
     for (int y = y0; y < y1; ++y)
     {
         const size_t row = (size_t) (y - top) * (size_t) lw * 4;
-        wrapped (p.src + row, p.start, lw, count, src);
-        if constexpr (kGlowA)
-            wrapped (p.glowA + row, p.start, lw, count, glowA);
-        if constexpr (kGlowB)
-            wrapped (p.glowB + row, p.start, lw, count, glowB);
-        if constexpr (kSun)
-            wrapped (p.sun + row, p.start, lw, count, sun);
-        std::uint8_t* dst = out.getLinePointer (y);
-        for (int x = 0; x < W; x += 2)
+        const std::uint8_t *srcRow = src, *glowARow = glowA, *glowBRow = glowB, *sunRow = sun;
+        const auto take = [&] (const std::uint8_t* layerRow, const std::uint8_t*& at, std::uint8_t* copy)
         {
-            const __m128i l = load (src + x * 4), r = load (src + x * 4 + 4);
+            if (inPlace)
+                at = layerRow + (size_t) p.start * 4;
+            else
+                wrapped (layerRow, p.start, lw, count, copy);
+        };
+        take (p.src + row, srcRow, src);
+        const size_t greyRow = (size_t) (y - top) * (size_t) lw;
+        if constexpr (kGlowA)
+            widened (p.glowA + greyRow, p.start, lw, count, glowA);
+        if constexpr (kGlowB)
+            widened (p.glowB + greyRow, p.start, lw, count, glowB);
+        if constexpr (kSun)
+        {
+            if (p.sunGrey)
+                widened (p.sun + greyRow, p.start, lw, count, sun);
+            else
+                take (p.sun + row, sunRow, sun);
+        }
+        std::uint8_t* dst = out.getLinePointer (y);
+        int x = 0;
+#if SOLVANE_UNITS
+        if (avx2)
+            x = composeRunAvx2<kGlowA, kGlowB, kSun> (p, srcRow, glowARow, glowBRow, sunRow, dst, W);
+#endif
+        for (; x < W; x += 2)
+        {
+            const __m128i l = load (srcRow + x * 4), r = load (srcRow + x * 4 + 4);
             const __m128i mixed = _mm_add_epi16 (_mm_mullo_epi16 (l, g), _mm_mullo_epi16 (r, f));
             const __m128i top8 = _mm_and_si128 (mixed, high); // (mixed >> 8) << 8
             __m128i c = _mm_mulhi_epu16 (top8, Lg);
@@ -141,16 +251,16 @@ void composeLayer (const LayerPass& p, juce::Image::BitmapData& out, int W, int 
                                                       colourLanes);
                 __m128i light = zero;
                 if constexpr (kGlowA)
-                    light = _mm_add_epi16 (light, _mm_mulhi_epu16 (_mm_mullo_epi16 (spread0 (load (glowA + x * 4)), gA), tintA));
+                    light = _mm_add_epi16 (light, _mm_mulhi_epu16 (_mm_mullo_epi16 (spread0 (load (glowARow + x * 4)), gA), tintA));
                 if constexpr (kGlowB)
-                    light = _mm_add_epi16 (light, _mm_mulhi_epu16 (_mm_mullo_epi16 (spread0 (load (glowB + x * 4)), gB), tintB));
+                    light = _mm_add_epi16 (light, _mm_mulhi_epu16 (_mm_mullo_epi16 (spread0 (load (glowBRow + x * 4)), gB), tintB));
                 if constexpr (kSun)
                 {
                     const auto at = [&] (int i)
                     { return (short) (i < W && p.profile[i] >= 3 ? p.profile[i] : 0); };
                     const short s0 = at (x), s1 = at (x + 1);
                     const __m128i s = _mm_set_epi16 (s1, s1, s1, s1, s0, s0, s0, s0);
-                    const __m128i sunlit = _mm_srli_epi16 (_mm_mullo_epi16 (load (sun + x * 4), s), 8);
+                    const __m128i sunlit = _mm_srli_epi16 (_mm_mullo_epi16 (load (sunRow + x * 4), s), 8);
                     light = _mm_add_epi16 (light, _mm_srli_epi16 (_mm_mullo_epi16 (sunlit, dawn), 8));
                 }
                 c = _mm_add_epi16 (c, _mm_and_si128 (light, lit));
@@ -172,6 +282,94 @@ void composeLayer (const LayerPass& p, juce::Image::BitmapData& out, int W, int 
             }
         }
     }
+}
+#if SOLVANE_UNITS
+// The stretch's two passes four pixels a step in AVX2, with the SSE2 steps' arithmetic (so the
+// same pixels); each returns the column where the caller's own loop goes on.
+
+// A clouds row stretched to the frame's width: from[x] and from[x] + 1 (limited to the row)
+// weighted by 256 - weight[x] and weight[x], four channels of 16 bits a pixel.
+SOLVANE_FOR_AVX2 int stretchRowAvx2 (const std::uint8_t* row, int W, const int* from, const int* weight, int pw,
+                                     std::uint16_t* wide)
+{
+    const __m256i last = _mm256_set1_epi32 (W - 1), one = _mm256_set1_epi32 (1), full = _mm256_set1_epi16 (256);
+    // Each pixel's weight (a 32-bit lane) spread over its four 16-bit channels.
+    const __m256i spread = _mm256_setr_epi8 (0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 8, 9, 8, 9, 8, 9, 8, 9, 12,
+                                             13, 12, 13, 12, 13, 12, 13);
+    const auto* pixels = reinterpret_cast<const int*> (row);
+    int x = 0;
+    for (; x + 8 <= pw; x += 8)
+    {
+        const __m256i i = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (from + x));
+        __m256i l, r;
+        if (const int base = from[x]; from[x + 7] + 1 - base < 8 && base + 8 <= W)
+        {
+            // Eight target pixels within eight neighbouring source pixels (a stretch to at
+            // least about 1.2 times): one load and two permutes instead of two gathers.
+            const __m256i near = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (pixels + base));
+            const __m256i k = _mm256_sub_epi32 (i, _mm256_set1_epi32 (base));
+            l = _mm256_permutevar8x32_epi32 (near, k);
+            r = _mm256_permutevar8x32_epi32 (near, _mm256_add_epi32 (k, one));
+        }
+        else
+        {
+            l = _mm256_i32gather_epi32 (pixels, i, 4);
+            r = _mm256_i32gather_epi32 (pixels, _mm256_min_epi32 (_mm256_add_epi32 (i, one), last), 4);
+        }
+        const __m256i f = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (weight + x));
+        for (int half = 0; half < 2; ++half)
+        {
+            const __m128i lh = half == 0 ? _mm256_castsi256_si128 (l) : _mm256_extracti128_si256 (l, 1);
+            const __m128i rh = half == 0 ? _mm256_castsi256_si128 (r) : _mm256_extracti128_si256 (r, 1);
+            const __m128i fh = half == 0 ? _mm256_castsi256_si128 (f) : _mm256_extracti128_si256 (f, 1);
+            // Pixels 0, 1 widen into the low lane and 2, 3 into the high one; so do their weights.
+            const __m256i fx = _mm256_shuffle_epi8 (_mm256_broadcastsi128_si256 (fh), spread);
+            const __m256i g = _mm256_sub_epi16 (full, fx);
+            const __m256i v = _mm256_srli_epi16 (_mm256_add_epi16 (_mm256_mullo_epi16 (_mm256_cvtepu8_epi16 (lh), g),
+                                                                   _mm256_mullo_epi16 (_mm256_cvtepu8_epi16 (rh), fx)),
+                                                 8);
+            _mm256_storeu_si256 (reinterpret_cast<__m256i*> (wide + (x + 4 * half) * 4), v);
+        }
+    }
+    return x;
+}
+
+// A frame row: two stretched rows weighted by upper and lower, composited (premultiplied) over
+// the RGB row `below` into `out`, while 16 bytes of the row remain to be read and written.
+SOLVANE_FOR_AVX2 int blendRowAvx2 (const std::uint16_t* w0, const std::uint16_t* w1, const std::uint8_t* below,
+                                   std::uint8_t* out, int pw, std::uint16_t upper, std::uint16_t lower)
+{
+    const __m256i up = _mm256_set1_epi16 ((short) upper), low = _mm256_set1_epi16 ((short) lower);
+    const __m256i full = _mm256_set1_epi16 (256);
+    const __m256i alphas = _mm256_setr_epi8 (6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6, 7, 6, 7, 6,
+                                             7, 14, 15, 14, 15, 14, 15, 14, 15);
+    const __m128i spread = _mm_setr_epi8 (0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i gather = _mm_setr_epi8 (0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    const __m128i after = _mm_setr_epi8 (0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, -1);
+    int x = 0;
+    for (; x + 6 <= pw; x += 4)
+    {
+        const __m256i a = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (w0 + x * 4));
+        const __m256i b = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (w1 + x * 4));
+        const __m256i c = _mm256_srli_epi16 (_mm256_add_epi16 (_mm256_mullo_epi16 (a, up), _mm256_mullo_epi16 (b, low)), 8);
+        const __m256i alpha = _mm256_shuffle_epi8 (c, alphas);
+        const __m128i raw = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (below + x * 3));
+        const __m256i under = _mm256_cvtepu8_epi16 (_mm_shuffle_epi8 (raw, spread));
+        const __m256i sum = _mm256_add_epi16 (c, _mm256_srli_epi16 (_mm256_mullo_epi16 (under, _mm256_sub_epi16 (full, alpha)), 8));
+        const __m256i packed = _mm256_permute4x64_epi64 (_mm256_packus_epi16 (sum, sum), 0x08);
+        // Twelve bytes of four pixels, and the four after them as they were read (the row read
+        // may be the row written).
+        const __m128i rgb = _mm_shuffle_epi8 (_mm256_castsi256_si128 (packed), gather);
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + x * 3), _mm_or_si128 (rgb, _mm_and_si128 (raw, after)));
+    }
+    return x;
+}
+#endif
+// o = (w x b + (256 - w) x a) >> 8, byte by byte (in the widest vectors the CPU has).
+SOLVANE_WIDE void blendBytes (const std::uint8_t* a, const std::uint8_t* b, int w, size_t n, std::uint8_t* o)
+{
+    for (size_t k = 0; k < n; ++k)
+        o[k] = (std::uint8_t) ((w * b[k] + (256 - w) * a[k]) >> 8);
 }
 } // namespace
 
@@ -225,12 +423,7 @@ void SkyPictures::mixBillow (int index)
     const int w = rounded (256.0 * smooth (f));
     const auto& from = l.mixed[(size_t) i];
     l.current.resize (from.size());
-    const std::uint8_t* a = from.data();
-    const std::uint8_t* b = l.mixed[(size_t) j].data();
-    std::uint8_t* o = l.current.data();
-    const size_t n = from.size();
-    for (size_t k = 0; k < n; ++k)
-        o[k] = (std::uint8_t) ((w * b[k] + (256 - w) * a[k]) >> 8);
+    blendBytes (from.data(), l.mixed[(size_t) j].data(), w, from.size(), l.current.data());
     l.billow = (float) billow;
 }
 
@@ -297,6 +490,7 @@ void SkyPictures::composeClouds()
         pass.glowA = gA >= 3 && ! layer.glowA.empty() ? layer.glowA.data() : nullptr;
         pass.glowB = gB >= 3 && ! layer.glowB.empty() ? layer.glowB.data() : nullptr;
         pass.sun = layer.sun.empty() ? nullptr : layer.sun.data();
+        pass.sunGrey = layer.sunGrey;
         pass.profile = sunProfile.data();
         pass.scratch = composeScratch.data();
         pass.width = lw;
@@ -396,6 +590,9 @@ void SkyPictures::stretchClouds (const juce::Image& under)
     if (stretchWide.size() != (size_t) H * (size_t) span)
         stretchWide.assign ((size_t) H * (size_t) span, 0);
 
+#if SOLVANE_UNITS
+    const bool avx2 = tarnwick::space::engines::lanes::widestUnit() != tarnwick::space::engines::lanes::Unit::kBaseline;
+#endif
     const juce::Image::BitmapData src (clouds, juce::Image::BitmapData::readOnly);
     const int* from = stretchFrom.data();
     const int* weight = stretchWeight.data();
@@ -406,6 +603,10 @@ void SkyPictures::stretchClouds (const juce::Image& under)
         // Two target pixels a step in SSE2: each one's pair of source pixels in one half.
         const __m128i zero = _mm_setzero_si128();
         int x = 0;
+#if SOLVANE_UNITS
+        if (avx2)
+            x = stretchRowAvx2 (row, W, from, weight, pw, wide);
+#endif
         for (; x + 2 <= pw; x += 2)
         {
             const auto pairAt = [&] (int i)
@@ -480,6 +681,10 @@ void SkyPictures::stretchClouds (const juce::Image& under)
         const __m128i second = _mm_set_epi16 (0, -1, -1, -1, 0, 0, 0, 0);
         const __m128i rest = _mm_set_epi16 (-1, -1, 0, 0, 0, 0, 0, 0);
         int x = 0;
+#if SOLVANE_UNITS
+        if (avx2)
+            x = blendRowAvx2 (w0, w1, u, d, pw, upper, lower);
+#endif
         for (; x + 3 <= pw; x += 2)
         {
             const __m128i a = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (w0 + x * 4));

@@ -33,6 +33,8 @@ SkyPictures::SkyPictures (std::shared_ptr<Load> set)
 SkyPictures::~SkyPictures()
 {
     stopTimer();
+    if (spriteDecode.valid())
+        spriteDecode.wait();
     clouds = {};
     backdrop = {};
     weather = nullptr;
@@ -83,6 +85,7 @@ void SkyPictures::advance (double dt)
         return;
     const Weather w = weather ? weather() : Weather {};
     scene.step (climate, w, (float) dt);
+    prepareSprite();
 
     const double m = dt * scene.motion;
     const double H = baked->cloudsHeight;
@@ -190,7 +193,7 @@ void SkyPictures::paint (juce::Graphics& g)
 void SkyPictures::composeFrame()
 {
     const auto pose = scene.craft.pose();
-    const bool craft = pose.flying && pose.fade > 0.0f;
+    const bool craft = pose.flying && pose.fade > 0.0f && spriteKeyHeld >= 0 && sprite.isValid();
     if (craft || ! clouds.isValid())
     {
         const juce::Image::BitmapData from (backdrop, juce::Image::BitmapData::readOnly);
@@ -208,23 +211,68 @@ void SkyPictures::composeFrame()
         stretchClouds (craft ? frame : backdrop);
 }
 
-// The crossing craft as its baked sprite, in a view of w x h pixels.
+int SkyPictures::spriteOf (const CraftSky::Pass& pass) const
+{
+    for (const bool far : { pass.far, ! pass.far })
+        if (const int key = Baked::spriteKey (pass.craft, pass.variant, pass.rightward, far); baked->sprites.count (key) != 0)
+            return key;
+    return -1;
+}
+
+void SkyPictures::prepareSprite()
+{
+    // The pass that flies, or the one that starts within a second of the craft's clock (a
+    // copy of the schedule stepped to its start tells which).
+    int want = -1;
+    auto ahead = scene.craft;
+    if (! ahead.flying && ahead.next - ahead.clock <= 1.0)
+        ahead.step (ahead.next - ahead.clock + 1.0e-6);
+    if (ahead.flying)
+        want = spriteOf (ahead.pass);
+
+    if (spriteDecode.valid() && spriteDecode.wait_for (std::chrono::seconds (0)) == std::future_status::ready)
+    {
+        auto image = spriteDecode.get();
+        if (spriteKeyDecoding == want && want >= 0)
+        {
+            sprite = std::move (image);
+            spriteKeyHeld = want;
+        }
+        spriteKeyDecoding = -1;
+    }
+    if (spriteKeyHeld != want)
+    {
+        sprite = {};
+        spriteKeyHeld = -1;
+    }
+    if (want >= 0 && spriteKeyHeld != want && ! spriteDecode.valid())
+    {
+        spriteKeyDecoding = want;
+        spriteDecode = std::async (std::launch::async, [set = baked, want]
+                                   { return set->sprites.at (want).image(); });
+    }
+}
+
+void SkyPictures::waitForSprite()
+{
+    if (spriteDecode.valid())
+        spriteDecode.wait();
+    prepareSprite();
+}
+
+// The crossing craft as its baked sprite, in a view of w x h pixels (nothing until the
+// sprite's decoding has landed).
 void SkyPictures::drawCraft (juce::Graphics& g, float w, float h) const
 {
     const auto pose = scene.craft.pose();
-    if (! pose.flying || pose.fade <= 0.0f)
+    if (! pose.flying || pose.fade <= 0.0f || spriteKeyHeld < 0 || ! sprite.isValid())
         return;
-    auto it = baked->sprites.find (Baked::spriteKey (pose.craft, pose.variant, pose.rightward, pose.far));
-    if (it == baked->sprites.end())
-        it = baked->sprites.find (Baked::spriteKey (pose.craft, pose.variant, pose.rightward, ! pose.far));
-    if (it == baked->sprites.end())
-        return;
-    const auto& sprite = it->second;
+    const auto& info = baked->sprites.at (spriteKeyHeld);
     g.setOpacity (std::min (1.0f, pose.fade));
-    g.drawImageTransformed (sprite.image, juce::AffineTransform::translation (-sprite.anchorX, -sprite.anchorY)
-                                              .rotated (-(pose.angle - sprite.angle))
-                                              .scaled (pose.size * w / sprite.reach)
-                                              .translated (w * pose.x, (1.0f - pose.y) * h));
+    g.drawImageTransformed (sprite, juce::AffineTransform::translation (-info.anchorX, -info.anchorY)
+                                        .rotated (-(pose.angle - info.angle))
+                                        .scaled (pose.size * w / info.reach)
+                                        .translated (w * pose.x, (1.0f - pose.y) * h));
     g.setOpacity (1.0f);
 }
 } // namespace solvane::sky

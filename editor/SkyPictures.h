@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <string_view>
@@ -43,15 +44,24 @@ public:
             int amountCount = 1;     // 3 for the towers
             // 4 bytes a pixel (blue, green, red, alpha), by amount, then tone, then billow.
             std::vector<Bytes> pictures;
-            Bytes glowA, glowB, sun; // 4 bytes a pixel; empty when absent
+            // The light pictures; empty when absent. The glows as one byte a pixel (their blue,
+            // the only channel read); the sun so too when its pixels are grey (sunGrey), else 4
+            // bytes a pixel (blue, green, red, 0).
+            Bytes glowA, glowB, sun;
+            bool sunGrey = false;
         };
 
+        // A craft's picture stays a JPEG file (a few tens of kB) until its pass: the picture sky
+        // decodes the one it is about to show on a worker and drops it after the pass.
         struct Sprite
         {
-            juce::Image image;
+            Bytes picture;                        // the stacked JPEG: colour above, alpha below
             float anchorX = 0.0f, anchorY = 0.0f; // the point placed at the craft's position
             float reach = 1.0f;                   // the picture's size that matches the craft's size
             float angle = 0.0f;                   // the picture's own turn, radians
+
+            // The ARGB image (premultiplied) of the picture; invalid when it does not decode.
+            juce::Image image() const;
         };
 
         bool ok = false; // every required picture was read
@@ -140,6 +150,10 @@ public:
     }
     // One tick's work without the timer's checks: steps the scene by dt, drifts and composes.
     void advance (double dt);
+    // The key of the craft sprite held decoded (-1 when none) and a wait for the one on its way
+    // (for tools and tests that paint at once).
+    int spriteHeld() const { return spriteKeyHeld; }
+    void waitForSprite();
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -157,6 +171,11 @@ private:
     bool adopt();
     void composeBackdrop (int w, int h);
     void drawCraft (juce::Graphics& g, float w, float h) const;
+    // The sprite of a pass: its own key, else the other distance's; -1 when the set has neither.
+    int spriteOf (const CraftSky::Pass& pass) const;
+    // Starts the decoding of the sprite that flies or comes within a second, takes it when it
+    // has landed, and drops a sprite whose pass is over.
+    void prepareSprite();
     // The picture at the target's pixels: backdrop, craft and the clouds stretched over them.
     void composeFrame();
     void stretchClouds (const juce::Image& under);
@@ -180,6 +199,9 @@ private:
     std::vector<std::uint8_t> composeScratch;    // a layer's rows, unwrapped
     std::vector<int> stretchFrom, stretchWeight; // per target column: source column, weight of the next
     std::vector<std::uint16_t> stretchWide;      // the clouds' rows stretched to the frame's width
+    juce::Image sprite;                          // the decoded sprite of key spriteKeyHeld
+    int spriteKeyHeld = -1, spriteKeyDecoding = -1;
+    std::future<juce::Image> spriteDecode;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SkyPictures)
 };

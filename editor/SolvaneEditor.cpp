@@ -1,5 +1,7 @@
 #include "editor/SolvaneEditor.h"
 
+#include "editor/WholePixelCache.h"
+
 #include "editor/AboutConfig.h"
 
 #include "appkit/FontShim.h"
@@ -189,6 +191,8 @@ SolvaneEditor::SolvaneEditor (SolvaneProcessor& p)
     aspect.passThrough = [this]
     { return inStandalone() && isFullScreen(); };
     canvas.addAndMakeVisible (header);
+    // Drawn again only when it changes, not under every frame of the sky.
+    header.setCachedComponentImage (new ui::WholePixelCache (header));
 
     skyLog = ui::startvars::fromProcess ("SOLVANE_SKY_LOG").isNotEmpty();
     installKnobFunctions();
@@ -446,17 +450,42 @@ void SolvaneEditor::paint (juce::Graphics& g)
         g.fillAll (kGround);
 }
 
+// The fade from the sky into the ground and the ground below it, kept as an image of the
+// physical pixels they cover (from a whole row, so that it is drawn back 1 : 1 and gives the
+// fills' own pixels): the sky and the knobs repaint over them many times a second. The fade
+// reaches one row into the ground (where its colour is the ground's), so that at a zoom that
+// puts the meeting on a fractional row the two fills cover that row fully.
+void SolvaneEditor::paintGround (juce::Graphics& g, float W, float H, float groundTop)
+{
+    const auto fill = [&] (juce::Graphics& to)
+    {
+        to.setGradientFill (juce::ColourGradient::vertical (kGround.withAlpha (0.0f), groundTop - 90.0f, kGround, groundTop));
+        to.fillRect (juce::Rectangle<float> (0.0f, groundTop - 90.0f, W, 91.0f));
+        to.setGradientFill (juce::ColourGradient::vertical (kGround, groundTop, juce::Colour (0xff09090eu), H));
+        to.fillRect (juce::Rectangle<float> (0.0f, groundTop, W, H - groundTop));
+    };
+    const float s = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const float top = std::floor ((groundTop - 90.0f) * s);
+    const int w = (int) std::ceil (W * s) + 1, h = (int) std::ceil (std::max (H, groundTop + 1.0f) * s - top) + 1;
+    if (! groundImage.isValid() || groundImage.getWidth() != w || groundImage.getHeight() != h || groundScale != s
+        || groundLine != groundTop)
+    {
+        groundImage = juce::Image (juce::Image::ARGB, w, h, true);
+        juce::Graphics ig (groundImage);
+        ig.addTransform (juce::AffineTransform::scale (s).translated (0.0f, -top));
+        fill (ig);
+        groundScale = s;
+        groundLine = groundTop;
+    }
+    g.drawImageTransformed (groundImage, juce::AffineTransform::translation (0.0f, top).scaled (1.0f / s), false);
+}
+
 void SolvaneEditor::paintCanvas (juce::Graphics& g)
 {
     const auto W = (float) canvas.getWidth(), H = (float) canvas.getHeight();
     const auto groundTop = (float) (skyBounds.getBottom() - foldPx);
 
-    // The fade reaches one row into the ground (where its colour is the ground's), so that at a
-    // zoom that puts the meeting on a fractional row the two fills cover that row fully.
-    g.setGradientFill (juce::ColourGradient::vertical (kGround.withAlpha (0.0f), groundTop - 90.0f, kGround, groundTop));
-    g.fillRect (juce::Rectangle<float> (0.0f, groundTop - 90.0f, W, 91.0f));
-    g.setGradientFill (juce::ColourGradient::vertical (kGround, groundTop, juce::Colour (0xff09090eu), H));
-    g.fillRect (juce::Rectangle<float> (0.0f, groundTop, W, H - groundTop));
+    paintGround (g, W, H, groundTop);
 
     g.setColour (theme::bg.withAlpha (0.55f));
     g.fillPath (headerBackdrop (W, blisterArea()));

@@ -42,6 +42,7 @@ public:
 
     // The canvas's painting and layout.
     void paintCanvas (juce::Graphics&);
+    void paintGround (juce::Graphics&, float width, float height, float groundTop);
     void layout();
     // The rows, strip, clips and PRO switch at the current fold.
     void placeControls();
@@ -198,6 +199,8 @@ private:
     bool gestureOpen() const { return workspace->gestureDepth > 0; }
     tarnwick::appkit::chrome::MenuLook& menuLook();
 
+    juce::Image groundImage; // paintGround's pixels, for the scale and ground line it was made at
+    float groundScale = 0.0f, groundLine = 0.0f;
     bool fullScreenShown = false;
     bool startHooksDone = false, perfHooksDone = false;
     std::unique_ptr<ui::TimedCallback> perfTimer;

@@ -172,8 +172,8 @@ TEST (SkyPictures, LayoutLines)
         if (c.sprite)
         {
             const auto& s = baked->sprites.begin()->second;
-            EXPECT_EQ (s.image.getWidth(), 40);
-            EXPECT_EQ (s.image.getHeight(), 10);
+            EXPECT_EQ (s.image().getWidth(), 40);
+            EXPECT_EQ (s.image().getHeight(), 10);
             EXPECT_GE (s.reach, 1.0f) << "the reach is at least 1";
         }
     }

@@ -28,6 +28,8 @@ void settle (solvane::SolvaneEditor& editor)
             sky->advance (0.1);
         juce::Thread::sleep (20);
     }
+    if (sky != nullptr)
+        sky->waitForSprite();
 }
 } // namespace
 

@@ -102,6 +102,7 @@ int main (int argc, char** argv)
         { return w; };
         for (int i = 0; i < 100; ++i)
             sky.advance (0.1);
+        sky.waitForSprite();
         ok = solvane::tools::save (sky, 1.0f, out.getChildFile (juce::String ("sky-") + look.name + ".png")) && ok;
     }
     return ok ? 0 : 1;
