@@ -236,14 +236,28 @@ bool isGrey (const Bytes& pixels)
     return true;
 }
 
+// A layer variant's pixels from its stacked file; empty when it does not decode.
+Bytes variantOf (const Bytes& file)
+{
+    const auto picture = decoded (file);
+    if (! picture.isValid() || picture.getHeight() < 2)
+        return {};
+    return unpacked (picture);
+}
+
+// Reads every layer's variants (each decoded once to check that it fits; the decoded pixels are
+// handed to the set's variants, which keep them until the first claim) and its light pictures.
 void readLayers (Baked& set, const SkyPictures::FileSource& files, const std::atomic<bool>* cancel)
 {
     static constexpr const char* kLayerNames[] { "veils", "towers", "bank" };
     set.layers[1].amountCount = 3;
+    std::vector<Bytes> variantFiles;
+    std::vector<LayerVariants::Pixels> variantPixels;
     for (size_t i = 0; i < 3 && set.ok; ++i)
     {
         auto& layer = set.layers[i];
         const std::string name = kLayerNames[i];
+        layer.firstVariant = (int) variantFiles.size();
         for (int a = 0; a < layer.amountCount && set.ok; ++a)
             for (int t = 0; t < 3 && set.ok; ++t)
                 for (int b = 0; b < 3 && set.ok; ++b)
@@ -255,10 +269,15 @@ void readLayers (Baked& set, const SkyPictures::FileSource& files, const std::at
                     }
                     const auto file = name + (layer.amountCount > 1 ? "_a" + std::to_string (a) : std::string())
                                       + "_t" + std::to_string (t) + "_b" + std::to_string (b) + ".jpg";
-                    const auto picture = decoded (files (file));
+                    auto bytes = files (file);
+                    const auto picture = decoded (bytes);
                     set.ok = layer.bottom > layer.top && layerPictureFits (picture, layer);
                     if (set.ok)
-                        layer.pictures.push_back (unpacked (picture));
+                    {
+                        variantPixels.push_back (std::make_shared<const Bytes> (unpacked (picture)));
+                        variantFiles.push_back (std::move (bytes));
+                        ++layer.variantCount;
+                    }
                 }
         if (! set.ok)
             return;
@@ -269,6 +288,7 @@ void readLayers (Baked& set, const SkyPictures::FileSource& files, const std::at
         if (layer.sunGrey)
             layer.sun = blueOf (layer.sun);
     }
+    set.variants = std::make_shared<LayerVariants> (std::move (variantFiles), variantOf, std::move (variantPixels));
 }
 } // namespace
 

@@ -35,6 +35,17 @@ Between between (float s, const std::array<float, 3>& v)
 
 float smooth (float x) { return x * x * (3.0f - 2.0f * x); }
 
+// The towers' amount pair: the lower index and the smoothed weight of the upper (0 for amounts
+// under the pair, from the raw fraction unclamped below).
+Between amountPair (float s, const std::array<float, 3>& a)
+{
+    const auto amount = between (s, a);
+    const bool low = s <= a[1];
+    const float f = (s - (low ? a[0] : a[1])) / ((low ? a[1] : a[2]) - (low ? a[0] : a[1]));
+    const float h = std::isfinite (f) && f > 0.0f ? std::clamp (2.0f * (std::min (f, 1.0f) - 0.25f), 0.0f, 1.0f) : 0.0f;
+    return { amount.lo, smooth (h) };
+}
+
 // An 8-bit display value of a linear colour channel.
 int display (float x) { return std::clamp (rounded (std::pow (std::max (x, 0.0f), 0.45454544f) * 255.0), 0, 255); }
 
@@ -378,32 +389,44 @@ void SkyPictures::mixVariants (int index)
     const auto& layer = baked->layers[(size_t) index];
     auto& l = live[(size_t) index];
     const auto tone = between (scene.tone, baked->tones);
-    float w = 0.0f;
-    int amountLo = 0;
-    if (layer.amountCount > 1)
-    {
-        const auto amount = between (scene.amount, baked->amounts);
-        // The raw fraction, unclamped below, to give 0 for amounts under the pair.
-        const auto& a = baked->amounts;
-        const bool low = scene.amount <= a[1];
-        const float f = (scene.amount - (low ? a[0] : a[1])) / ((low ? a[1] : a[2]) - (low ? a[0] : a[1]));
-        const float h = std::isfinite (f) && f > 0.0f ? std::clamp (2.0f * (std::min (f, 1.0f) - 0.25f), 0.0f, 1.0f) : 0.0f;
-        w = smooth (h);
-        amountLo = amount.lo;
-    }
-    const int amountHi = layer.amountCount > 1 ? amountLo + 1 : 0;
+    const auto amount = layer.amountCount > 1 ? amountPair (scene.amount, baked->amounts) : Between { 0, 0.0f };
+    const float w = amount.c;
+    const int amountLo = amount.lo, amountHi = layer.amountCount > 1 ? amountLo + 1 : 0;
     const int weights[4] { rounded (256.0 * (1.0 - w) * (1.0 - tone.c)), rounded (256.0 * (1.0 - w) * tone.c),
                            rounded (256.0 * w * (1.0 - tone.c)), rounded (256.0 * w * tone.c) };
+    const int amountOf[4] { amountLo, amountLo, amountHi, amountHi }, toneOf[4] { tone.lo, tone.lo + 1, tone.lo, tone.lo + 1 };
+
+    // The variants with a weight; until each of them is decoded the layer keeps the blend it
+    // has. One without a weight adds nothing, so another's pixels stand in for it.
+    std::array<std::array<LayerVariants::Pixels, 4>, 3> pictures;
     for (int b = 0; b < 3; ++b)
     {
-        const auto at = [&] (int a, int t) -> const Bytes&
-        { return layer.pictures[(size_t) ((a * 3 + t) * 3 + b)]; };
-        const Bytes* pictures[4] { &at (amountLo, tone.lo), &at (amountLo, tone.lo + 1), &at (amountHi, tone.lo),
-                                   &at (amountHi, tone.lo + 1) };
+        int given = -1;
+        for (int k = 0; k < 4; ++k)
+            if (weights[k] != 0)
+            {
+                pictures[(size_t) b][(size_t) k] =
+                    baked->variants->pixels (layer.firstVariant + (amountOf[k] * 3 + toneOf[k]) * 3 + b);
+                if (pictures[(size_t) b][(size_t) k] == nullptr)
+                {
+                    l.waiting = true;
+                    return;
+                }
+                given = k;
+            }
+        if (given < 0)
+            return;
+        for (auto& p : pictures[(size_t) b])
+            if (p == nullptr)
+                p = pictures[(size_t) b][(size_t) given];
+    }
+    for (int b = 0; b < 3; ++b)
+    {
+        const auto& from = pictures[(size_t) b];
         auto& out = l.mixed[(size_t) b];
-        const size_t n = pictures[0]->size();
+        const size_t n = from[0]->size();
         out.resize (n);
-        const std::uint8_t* p[4] { pictures[0]->data(), pictures[1]->data(), pictures[2]->data(), pictures[3]->data() };
+        const std::uint8_t* p[4] { from[0]->data(), from[1]->data(), from[2]->data(), from[3]->data() };
         const int w0 = weights[0], w1 = weights[1], w2 = weights[2], w3 = weights[3];
         std::uint8_t* o = out.data();
         for (size_t i = 0; i < n; ++i)
@@ -412,6 +435,67 @@ void SkyPictures::mixVariants (int index)
     l.tone = scene.tone;
     l.amount = scene.amount;
     l.billow = -1.0f;
+    l.waiting = false;
+}
+
+void SkyPictures::claimVariants()
+{
+    // The tones and amounts near: from the scene's values to the climate's, widened by a short
+    // knob move on either side.
+    constexpr float kNear = 0.1f;
+    constexpr int kSteps = 64;
+    const auto target = Scene::targetOf (climate);
+    const auto span = [] (float now, float to, auto&& mark)
+    {
+        const float lo = std::min (now, to) - kNear, hi = std::max (now, to) + kNear;
+        for (int i = 0; i <= kSteps; ++i)
+            mark (std::clamp (lo + (hi - lo) * (float) i / (float) kSteps, 0.0f, 1.0f));
+    };
+    // Which of the three tones and amounts a blend at `tone` and `amount` weighs.
+    const auto weighed = [this] (float tone, float amount, std::array<bool, 3>& tones, std::array<bool, 3>& amounts)
+    {
+        const auto t = between (tone, baked->tones);
+        const auto a = amountPair (amount, baked->amounts);
+        tones[(size_t) t.lo] = tones[(size_t) t.lo] || t.c < 1.0f;
+        tones[(size_t) t.lo + 1] = tones[(size_t) t.lo + 1] || t.c > 0.0f;
+        amounts[(size_t) a.lo] = amounts[(size_t) a.lo] || a.c < 1.0f;
+        amounts[(size_t) a.lo + 1] = amounts[(size_t) a.lo + 1] || a.c > 0.0f;
+    };
+    std::vector<int> keys;
+    std::vector<bool> taken ((size_t) baked->variants->size(), false);
+    const auto add = [&] (const std::array<bool, 3>& tones, const std::array<bool, 3>& amounts)
+    {
+        for (const auto& layer : baked->layers)
+            for (int a = 0; a < layer.amountCount; ++a)
+                for (int t = 0; t < 3; ++t)
+                    if (tones[(size_t) t] && (layer.amountCount == 1 || amounts[(size_t) a]))
+                        for (int b = 0; b < 3; ++b)
+                            if (const int key = layer.firstVariant + (a * 3 + t) * 3 + b;
+                                key < (int) taken.size() && ! taken[(size_t) key])
+                            {
+                                taken[(size_t) key] = true;
+                                keys.push_back (key);
+                            }
+    };
+    std::array<bool, 3> tones {}, amounts {};
+    weighed (scene.tone, scene.amount, tones, amounts);
+    add (tones, amounts); // what the blend needs now comes first
+    std::array<bool, 3> nearTones {}, nearAmounts {}, unused {};
+    span (scene.tone, target.tone, [&] (float t)
+          { weighed (t, scene.amount, nearTones, unused); });
+    span (scene.amount, target.amount, [&] (float a)
+          { weighed (scene.tone, a, unused, nearAmounts); });
+    for (size_t i = 0; i < 3; ++i)
+    {
+        nearTones[i] = nearTones[i] || tones[i];
+        nearAmounts[i] = nearAmounts[i] || amounts[i];
+    }
+    add (nearTones, nearAmounts);
+    if (keys != variantKeys)
+    {
+        variantKeys = keys;
+        baked->variants->claim (variantClaim, std::move (keys));
+    }
 }
 
 void SkyPictures::mixBillow (int index)
@@ -435,15 +519,18 @@ void SkyPictures::composeClouds()
         clouds = juce::Image (juce::Image::ARGB, W, H, true);
 
     ++composeCounter;
+    claimVariants();
     for (int i = 0; i < 3; ++i)
     {
         const auto& layer = baked->layers[(size_t) i];
-        if (layer.width <= 0 || layer.pictures.empty())
+        if (layer.width <= 0 || layer.variantCount == 0)
             continue;
         auto& l = live[(size_t) i];
-        if (l.mixed[0].empty() || std::abs (scene.tone - l.tone) > 0.004f
+        if (l.mixed[0].empty() || l.waiting || std::abs (scene.tone - l.tone) > 0.004f
             || (layer.amountCount > 1 && std::abs (scene.amount - l.amount) > 0.004f))
             mixVariants (i);
+        if (l.mixed[0].empty())
+            continue; // no blend yet: the layer is left out until its variants are decoded
         if (l.billow < 0.0f || (composeCounter % 3 == 0 && l.billow != (float) billow))
             mixBillow (i);
     }

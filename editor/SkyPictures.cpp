@@ -35,6 +35,8 @@ SkyPictures::~SkyPictures()
     stopTimer();
     if (spriteDecode.valid())
         spriteDecode.wait();
+    if (variantClaim >= 0)
+        baked->variants->leave (variantClaim);
     clouds = {};
     backdrop = {};
     weather = nullptr;
@@ -51,9 +53,19 @@ bool SkyPictures::adopt()
         return false;
     scene.craft.available = baked->available;
     scene.settle (climate);
+    if (baked->ok && baked->variants != nullptr)
+        variantClaim = baked->variants->join();
     setOpaque (baked->ok);
     repaint();
     return true;
+}
+
+void SkyPictures::waitForVariants()
+{
+    if (! adopt() || variantClaim < 0)
+        return;
+    claimVariants();
+    baked->variants->waitSettled();
 }
 
 void SkyPictures::retime()

@@ -7,7 +7,10 @@
 //
 // The decoded set is shared by every picture sky of the process and is decoded on a worker
 // thread, so the face opens at once; until the set is there the picture sky is transparent and
-// the editor's ground shows.
+// the editor's ground shows. Its cloud layer variants are decoded on demand (see LayerVariants):
+// while a variant that a blend weighs is not decoded yet, the layer keeps the blend it has (a
+// sky's first blend of a layer waits for its variants, the layer left out until then).
+#include "editor/SkyVariants.h"
 #include "sky/Scene.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -42,8 +45,10 @@ public:
             int top = 0, bottom = 0; // rows of the clouds image the layer covers
             int width = 0;           // the layer picture's width
             int amountCount = 1;     // 3 for the towers
-            // 4 bytes a pixel (blue, green, red, alpha), by amount, then tone, then billow.
-            std::vector<Bytes> pictures;
+            // The layer's variants in the set's `variants`, by amount, then tone, then billow:
+            // keys firstVariant .. firstVariant + variantCount - 1, pixels of 4 bytes (blue,
+            // green, red, alpha).
+            int firstVariant = 0, variantCount = 0;
             // The light pictures; empty when absent. The glows as one byte a pixel (their blue,
             // the only channel read); the sun so too when its pixels are grey (sunGrey), else 4
             // bytes a pixel (blue, green, red, 0).
@@ -75,6 +80,9 @@ public:
         std::array<Layer, 3> layers; // veils, towers, bank
         std::map<int, Sprite> sprites;
         std::array<bool, kCraftCount> available {};
+        // The cloud layers' variants, decoded while a picture sky is near them; null when the
+        // set is not complete.
+        std::shared_ptr<LayerVariants> variants;
 
         // craft x 8 + variant x 4 + side x 2 + far (side 1: flying rightward).
         static int spriteKey (int craft, int variant, bool rightward, bool far)
@@ -118,6 +126,7 @@ public:
         float tone = 0.0f, amount = 0.0f;
         float billow = -1.0f; // the phase `current` was made for; -1 forces a new blend
         double offset = 0.0;  // the drift, in pixels of the layer picture
+        bool waiting = false; // a variant of the blend due is not decoded yet: `mixed` is held
     };
 
     explicit SkyPictures (std::shared_ptr<Load> set = Baked::shared());
@@ -148,6 +157,9 @@ public:
         load->wait();
         adopt();
     }
+    // Claims the variants that the climate now needs and waits until they are decoded (for
+    // tools and tests that paint at once).
+    void waitForVariants();
     // One tick's work without the timer's checks: steps the scene by dt, drifts and composes.
     void advance (double dt);
     // The key of the craft sprite held decoded (-1 when none) and a wait for the one on its way
@@ -166,6 +178,9 @@ public:
     void composeClouds();
 
 private:
+    // Claims the layer variants that the scene's tone and amount blend, and those on the way to
+    // the climate's and within a knob's short move of either.
+    void claimVariants();
     void timerCallback() override;
     void retime();
     bool adopt();
@@ -190,6 +205,8 @@ private:
     double composeTotal = 0.0;
     int composeCount = 0;
     std::array<Live, 3> live;
+    int variantClaim = -1;        // this sky's claimant id in the set's variants
+    std::vector<int> variantKeys; // what it claims
     double billow = 0.0;
     int composeCounter = 0;
     juce::Image clouds, backdrop, frame; // the backdrop and the frame in RGB, copied as they are

@@ -282,7 +282,8 @@ TEST (SkyPictures, EmbeddedSet)
     EXPECT_EQ (baked->sprites.size(), 30u);
     for (bool a : baked->available)
         EXPECT_TRUE (a);
-    EXPECT_EQ (baked->layers[1].pictures.size(), 27u);
+    EXPECT_EQ (baked->layers[1].variantCount, 27);
+    EXPECT_EQ (baked->variants->size(), 45);
 }
 
 TEST (SkyWiring, ClimateOfTheChainParameters)

@@ -25,7 +25,10 @@ void settle (solvane::SolvaneEditor& editor)
     {
         editor.tick();
         if (sky != nullptr)
+        {
+            sky->waitForVariants();
             sky->advance (0.1);
+        }
         juce::Thread::sleep (20);
     }
     if (sky != nullptr)

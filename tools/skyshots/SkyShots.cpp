@@ -101,7 +101,10 @@ int main (int argc, char** argv)
         sky.weather = [w = look.weather]
         { return w; };
         for (int i = 0; i < 100; ++i)
+        {
+            sky.waitForVariants();
             sky.advance (0.1);
+        }
         sky.waitForSprite();
         ok = solvane::tools::save (sky, 1.0f, out.getChildFile (juce::String ("sky-") + look.name + ".png")) && ok;
     }
