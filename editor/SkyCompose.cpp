@@ -451,15 +451,17 @@ void SkyPictures::claimVariants()
         for (int i = 0; i <= kSteps; ++i)
             mark (std::clamp (lo + (hi - lo) * (float) i / (float) kSteps, 0.0f, 1.0f));
     };
-    // Which of the three tones and amounts a blend at `tone` and `amount` weighs.
+    // Which of the three tones and amounts a blend at `tone` and `amount` weighs: a factor
+    // under half a 256th gives every weight it is part of 0 (a quarter, to be clear of rounding).
     const auto weighed = [this] (float tone, float amount, std::array<bool, 3>& tones, std::array<bool, 3>& amounts)
     {
+        constexpr float kWeighs = 0.25f / 256.0f;
         const auto t = between (tone, baked->tones);
         const auto a = amountPair (amount, baked->amounts);
-        tones[(size_t) t.lo] = tones[(size_t) t.lo] || t.c < 1.0f;
-        tones[(size_t) t.lo + 1] = tones[(size_t) t.lo + 1] || t.c > 0.0f;
-        amounts[(size_t) a.lo] = amounts[(size_t) a.lo] || a.c < 1.0f;
-        amounts[(size_t) a.lo + 1] = amounts[(size_t) a.lo + 1] || a.c > 0.0f;
+        tones[(size_t) t.lo] = tones[(size_t) t.lo] || 1.0f - t.c >= kWeighs;
+        tones[(size_t) t.lo + 1] = tones[(size_t) t.lo + 1] || t.c >= kWeighs;
+        amounts[(size_t) a.lo] = amounts[(size_t) a.lo] || 1.0f - a.c >= kWeighs;
+        amounts[(size_t) a.lo + 1] = amounts[(size_t) a.lo + 1] || a.c >= kWeighs;
     };
     std::vector<int> keys;
     std::vector<bool> taken ((size_t) baked->variants->size(), false);
