@@ -334,6 +334,9 @@ void GlContext::stop()
     if (r->finished)
     {
         r->thread.join();
+        // The window goes with the thread: left in place it would cover the component, which
+        // paints through its peer again. What the thread counted stays readable.
+        r->window.reset();
     }
     else
     {

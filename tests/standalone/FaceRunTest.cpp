@@ -70,22 +70,6 @@ void xdo (pid_t pid, const std::string& args)
     std::this_thread::sleep_for (150ms);
 }
 
-juce::File shotsFolder()
-{
-    const juce::File dir (SOLVANE_WINDOW_SHOTS);
-    dir.createDirectory();
-    return dir;
-}
-
-// The whole screen as a PNG; the image, or an invalid one.
-juce::Image screenshot (pid_t pid, const juce::String& name)
-{
-    const auto file = shotsFolder().getChildFile (name + ".png");
-    file.deleteFile();
-    capture ("env " + displayOf (pid) + "import -window root " + file.getFullPathName().toStdString() + " 2>/dev/null");
-    return juce::ImageFileFormat::loadFrom (file);
-}
-
 void storeZoom (const ScratchHome& home, double zoom)
 {
     const auto file = home.config().getChildFile ("Pellomar/Solvane/Solvane.settings");

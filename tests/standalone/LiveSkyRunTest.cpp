@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 
 namespace solvane::tests
@@ -52,6 +53,33 @@ std::vector<std::pair<std::string, int>> skyLines (const juce::File& errors)
             lines.emplace_back (m[2].str(), std::stoi (m[1].str()));
     }
     return lines;
+}
+
+// Waits until the middle of the screen, where the centred window shows its sky, is lit (a
+// GL window left behind over the face shows black there); the last screenshot is kept.
+bool waitForLitMiddle (pid_t pid, const juce::String& name, std::chrono::milliseconds timeout)
+{
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    do
+    {
+        const auto shot = screenshot (pid, name);
+        if (shot.isValid())
+        {
+            double sum = 0.0;
+            int count = 0;
+            const int cx = shot.getWidth() / 2, cy = shot.getHeight() / 2;
+            for (int y = cy - 100; y < cy + 100; y += 4)
+                for (int x = cx - 400; x < cx + 400; x += 4, ++count)
+                {
+                    const auto p = shot.getPixelAt (x, y);
+                    sum += std::max ({ p.getRed(), p.getGreen(), p.getBlue() });
+                }
+            if (sum / count > 40.0)
+                return true;
+        }
+        std::this_thread::sleep_for (300ms);
+    } while (std::chrono::steady_clock::now() < until);
+    return false;
 }
 
 // Waits until a sky log line satisfies the test; the seconds it took, or -1.
@@ -126,6 +154,10 @@ TEST_F (LiveSkyRuns, FailuresEndOnThePictures)
         EXPECT_TRUE (glLog (home).contains (c.logged)) << glLog (home);
         EXPECT_TRUE (glValue (home, "fallback").startsWith (c.logged));
         EXPECT_EQ (glValue (home, "trialPid"), "");
+        // The pictures are what shows: nothing of the GL window is left over the face.
+        const auto pid = findProgramProcess (run.launcher(), programName());
+        ASSERT_GT (pid, 0);
+        EXPECT_TRUE (waitForLitMiddle (pid, juce::String ("window-fell-back-") + c.mode, 10s)) << c.env;
         // No sky log line after the first pictures goes back to GL.
         bool pictures = false;
         for (const auto& [state, frames] : skyLines (errors))

@@ -469,6 +469,18 @@ inline std::string displayOf (pid_t pid)
     return prefix;
 }
 
+// The whole screen of a running program as a PNG in the build's window-shots/; the image, or
+// an invalid one.
+inline juce::Image screenshot (pid_t pid, const juce::String& name)
+{
+    const juce::File dir (SOLVANE_WINDOW_SHOTS);
+    dir.createDirectory();
+    const auto file = dir.getChildFile (name + ".png");
+    file.deleteFile();
+    capture ("env " + displayOf (pid) + "import -window root " + file.getFullPathName().toStdString() + " 2>/dev/null");
+    return juce::ImageFileFormat::loadFrom (file);
+}
+
 inline std::vector<std::string> windowsOf (pid_t pid)
 {
     const auto text = juce::String (capture ("env " + displayOf (pid) + "xdotool search --pid " + std::to_string (pid) + " 2>/dev/null"));
