@@ -445,6 +445,11 @@ void SkyPictures::claimVariants()
     constexpr float kNear = 0.1f;
     constexpr int kSteps = 64;
     const auto target = Scene::targetOf (climate);
+    // The claim follows from these four alone: a settled sky claims nothing anew.
+    const std::array<float, 4> from { scene.tone, scene.amount, target.tone, target.amount };
+    if (from == claimedFor)
+        return;
+    claimedFor = from;
     const auto span = [] (float now, float to, auto&& mark)
     {
         const float lo = std::min (now, to) - kNear, hi = std::max (now, to) + kNear;

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <future>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string_view>
@@ -207,6 +208,9 @@ private:
     std::array<Live, 3> live;
     int variantClaim = -1;        // this sky's claimant id in the set's variants
     std::vector<int> variantKeys; // what it claims
+    // The scene's and the target's tone and amount it claimed for (none yet: no value is equal).
+    static constexpr float kNoClaim = std::numeric_limits<float>::quiet_NaN();
+    std::array<float, 4> claimedFor { kNoClaim, kNoClaim, kNoClaim, kNoClaim };
     double billow = 0.0;
     int composeCounter = 0;
     juce::Image clouds, backdrop, frame; // the backdrop and the frame in RGB, copied as they are

@@ -85,13 +85,6 @@ LayerVariants::Pixels LayerVariants::pixels (int key) const
     return key >= 0 && key < size() ? decoded[(size_t) key] : nullptr;
 }
 
-int LayerVariants::decodedCount() const
-{
-    const std::lock_guard<std::mutex> lock (mutex);
-    return (int) std::count_if (decoded.begin(), decoded.end(), [] (const Pixels& p)
-                                { return p != nullptr; });
-}
-
 bool LayerVariants::waitSettled (double seconds) const
 {
     std::unique_lock<std::mutex> lock (mutex);

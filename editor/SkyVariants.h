@@ -39,8 +39,6 @@ public:
 
     // The decoded pixels of the variant, or null while it is not decoded.
     Pixels pixels (int key) const;
-    // How many variants are decoded now.
-    int decodedCount() const;
     // Waits until every claimed variant is decoded (or failed), for tools and tests that paint
     // at once; false when the time ran out first.
     bool waitSettled (double seconds = 60.0) const;

@@ -21,7 +21,7 @@ bool readChecked (const juce::File& file, juce::MemoryBlock& data)
     const auto* bytes = static_cast<const char*> (data.getData());
     return (juce::int64) data.getSize() <= kMaxBytes && ! in.getStatus().failed()
            && std::count (bytes, bytes + data.getSize(), '&') <= kMaxEscapes
-           && guard::checkXml (static_cast<const char*> (data.getData()), data.getSize(), (size_t) kMaxBytes)
+           && guard::checkXml (bytes, data.getSize(), (size_t) kMaxBytes)
                   == guard::Verdict::kOk;
 }
 

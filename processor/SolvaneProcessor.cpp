@@ -69,11 +69,12 @@ const juce::String SolvaneProcessor::getName() const { return "Solvane"; }
 void SolvaneProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     blockSize = std::max (1, samplesPerBlock);
-    chain.prepare (tarnwick::space::solvane::Chain::usableRate (sampleRate), blockSize);
+    // The chain replaces a rate it cannot run at itself; the loop steps at the same rate.
+    chain.prepare (sampleRate, blockSize);
     loadMeter.prepare (sampleRate, blockSize);
     {
         const juce::SpinLock::ScopedLockType held (loop.lock);
-        loop.hostRate = sampleRate > 0.0 ? sampleRate : 48000.0;
+        loop.hostRate = tarnwick::space::solvane::Chain::usableRate (sampleRate);
         loop.position = 0.0;
     }
     meters.clear();

@@ -23,8 +23,6 @@ public:
     // GL thread: draws the image over the frame's w x h pixels.
     void draw (int w, int h);
 
-    bool hasImage() const { return image.isValid(); }
-
 private:
     juce::Image image;
     juce::Rectangle<int> changed;

@@ -41,7 +41,7 @@ struct GlContext::Render
     std::condition_variable wake;
     std::atomic<bool> quit { false }, finished { false }, left { false };
     std::atomic<bool> initFailed { false }, waitingForLock { false };
-    std::atomic<int> frames { 0 }, paints { 0 };
+    std::atomic<int> frames { 0 };
     juce::MessageManager::Lock messageLock;
     std::thread thread;
 
@@ -455,11 +455,6 @@ int GlContext::framesDrawn() const
     return last != nullptr ? last->frames.load() : 0;
 }
 
-int GlContext::componentPaints() const
-{
-    return last != nullptr ? last->paints.load() : 0;
-}
-
 void GlContext::Render::run()
 {
     if (initialise())
@@ -556,7 +551,6 @@ void GlContext::Render::paintComponents()
         height = h;
     }
     layer.paint (*component, area, width, height);
-    ++paints;
 }
 
 void GlContext::Render::frame()

@@ -76,9 +76,8 @@ public:
 
     // The version text of the last native context.
     juce::String versionText() const;
-    // Frames swapped and component paints made, by the current or the last render thread.
+    // Frames swapped by the current or the last render thread.
     int framesDrawn() const;
-    int componentPaints() const;
 
     // Whether this X server offers a double-buffered RGBA frame-buffer configuration.
     static bool hasFrameBufferConfig();
@@ -87,8 +86,9 @@ public:
 
     static constexpr const char* kNotCreated = "the native OpenGL context could not be created";
     static constexpr const char* kNotInitialised = "the native OpenGL context could not be initialised";
-    // How long detaching waits for the render thread before it leaves it behind.
-    static constexpr int kStopWaitMs = 600;
+    // How long detaching waits for the render thread (a callback in progress may finish) before
+    // it leaves it behind.
+    static constexpr int kStopWaitMs = 1600;
 
 private:
     struct Render;

@@ -192,9 +192,4 @@ void GlxWindow::swap()
 {
     glXSwapBuffers (native->gl, native->window);
 }
-
-void* GlxWindow::function (const char* name)
-{
-    return reinterpret_cast<void*> (glXGetProcAddressARB (reinterpret_cast<const GLubyte*> (name)));
-}
 } // namespace tarnwick::appkit

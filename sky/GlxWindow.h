@@ -45,7 +45,6 @@ public:
     bool makeCurrent();
     void release();
     void swap();
-    static void* function (const char* name);
 
 private:
     GlxWindow() = default;

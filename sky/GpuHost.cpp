@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <thread>
 
 namespace tarnwick::appkit
 {
@@ -76,20 +75,11 @@ bool GpuHost::attach (juce::Component& targetIn, GpuScene& sceneIn, juce::Compon
     return true;
 }
 
-void GpuHost::waitForGlThread()
-{
-    const auto until = juce::Time::getMillisecondCounterHiRes() + kStuckWaitMs;
-    while (guard.inCallback.load() > 0 && juce::Time::getMillisecondCounterHiRes() < until)
-        std::this_thread::sleep_for (std::chrono::milliseconds (5));
-    // A GL thread still inside a callback is left behind by the context's detach.
-}
-
 void GpuHost::detach()
 {
     stopTimer();
     guard.unwatch();
-    if (context.isAttached())
-        waitForGlThread();
+    // Waits a bounded time for the GL thread; one stuck in a callback is left behind.
     context.detach();
     context.setRenderer (nullptr);
     guard.unwatch();

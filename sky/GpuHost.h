@@ -66,9 +66,6 @@ public:
     // Whether TARNWICK_GL_PACING (unset or any other value than exactly "off") paces.
     static bool pacingFromEnvironment();
 
-    // How long detach waits for a GL thread that is inside a callback (the context then waits
-    // a little more for its thread before leaving it behind).
-    static constexpr int kStuckWaitMs = 1000;
     // The fall-back recorded when the context had to leave its render thread behind.
     static constexpr const char* kLeftBehind = "a GL call that did not return at the detach";
 
@@ -95,8 +92,6 @@ private:
     void refreshView();
     bool visible();
     void fellBack (const juce::String& reason, bool stuck);
-    // Waits, at most kStuckWaitMs, for the GL thread to leave its callbacks.
-    void waitForGlThread();
 
     std::mutex viewLock;
     juce::Rectangle<float> areaInTarget;

@@ -487,6 +487,8 @@ TEST_F (Face, SetupMenuFollowsTheWorkspace)
     std::vector<juce::String> texts;
     for (const auto& i : items)
         texts.push_back (i.text);
+    // The engine's stamp is this build's commit, as in the about panel's engine row.
+    const auto commit = about::buildCommit();
     const std::vector<juce::String> expected {
         "Setup (this instance, kept with the session)",
         "Show VOICE B (off: no voice B in the sound)",
@@ -502,9 +504,8 @@ TEST_F (Face, SetupMenuFollowsTheWorkspace)
         "125 %",
         "150 %",
         "200 %",
-        // The engine's stamp is this build's commit, as in the about panel's engine row.
-        about::badgeConfig().commit.isEmpty() ? juce::String ("Solvane v0.1.4")
-                                              : juce::String::fromUTF8 ("Solvane v0.1.4  \xc2\xb7  space-core ") + about::badgeConfig().commit,
+        commit.isEmpty() ? juce::String ("Solvane v0.1.4")
+                         : juce::String::fromUTF8 ("Solvane v0.1.4  \xc2\xb7  space-core ") + commit,
     };
     EXPECT_EQ (texts, expected);
     EXPECT_TRUE (find (items, 41)->ticked); // 100 % at 1360 x 765
