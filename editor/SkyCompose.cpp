@@ -388,8 +388,8 @@ void SkyPictures::mixVariants (int index)
 {
     const auto& layer = baked->layers[(size_t) index];
     auto& l = live[(size_t) index];
-    const auto tone = between (scene.tone, baked->tones);
-    const auto amount = layer.amountCount > 1 ? amountPair (scene.amount, baked->amounts) : Between { 0, 0.0f };
+    const auto tone = between (shot.scene.tone, baked->tones);
+    const auto amount = layer.amountCount > 1 ? amountPair (shot.scene.amount, baked->amounts) : Between { 0, 0.0f };
     const float w = amount.c;
     const int amountLo = amount.lo, amountHi = layer.amountCount > 1 ? amountLo + 1 : 0;
     const int weights[4] { rounded (256.0 * (1.0 - w) * (1.0 - tone.c)), rounded (256.0 * (1.0 - w) * tone.c),
@@ -432,8 +432,8 @@ void SkyPictures::mixVariants (int index)
         for (size_t i = 0; i < n; ++i)
             o[i] = (std::uint8_t) std::min (255, (w0 * p[0][i] + w1 * p[1][i] + w2 * p[2][i] + w3 * p[3][i]) >> 8);
     }
-    l.tone = scene.tone;
-    l.amount = scene.amount;
+    l.tone = shot.scene.tone;
+    l.amount = shot.scene.amount;
     l.billow = -1.0f;
     l.waiting = false;
 }
@@ -444,9 +444,9 @@ void SkyPictures::claimVariants()
     // knob move on either side.
     constexpr float kNear = 0.1f;
     constexpr int kSteps = 64;
-    const auto target = Scene::targetOf (climate);
+    const auto target = Scene::targetOf (shot.climate);
     // The claim follows from these four alone: a settled sky claims nothing anew.
-    const std::array<float, 4> from { scene.tone, scene.amount, target.tone, target.amount };
+    const std::array<float, 4> from { shot.scene.tone, shot.scene.amount, target.tone, target.amount };
     if (from == claimedFor)
         return;
     claimedFor = from;
@@ -485,13 +485,13 @@ void SkyPictures::claimVariants()
                             }
     };
     std::array<bool, 3> tones {}, amounts {};
-    weighed (scene.tone, scene.amount, tones, amounts);
+    weighed (shot.scene.tone, shot.scene.amount, tones, amounts);
     add (tones, amounts); // what the blend needs now comes first
     std::array<bool, 3> nearTones {}, nearAmounts {}, unused {};
-    span (scene.tone, target.tone, [&] (float t)
-          { weighed (t, scene.amount, nearTones, unused); });
-    span (scene.amount, target.amount, [&] (float a)
-          { weighed (scene.tone, a, unused, nearAmounts); });
+    span (shot.scene.tone, target.tone, [&] (float t)
+          { weighed (t, shot.scene.amount, nearTones, unused); });
+    span (shot.scene.amount, target.amount, [&] (float a)
+          { weighed (shot.scene.tone, a, unused, nearAmounts); });
     for (size_t i = 0; i < 3; ++i)
     {
         nearTones[i] = nearTones[i] || tones[i];
@@ -508,20 +508,20 @@ void SkyPictures::claimVariants()
 void SkyPictures::mixBillow (int index)
 {
     auto& l = live[(size_t) index];
-    const double whole = std::floor (billow);
+    const double whole = std::floor (shot.billow);
     const int i = ((int) whole % 3 + 3) % 3, j = (i + 1) % 3;
-    const auto f = (float) (billow - whole);
+    const auto f = (float) (shot.billow - whole);
     const int w = rounded (256.0 * smooth (f));
     const auto& from = l.mixed[(size_t) i];
     l.current.resize (from.size());
     blendBytes (from.data(), l.mixed[(size_t) j].data(), w, from.size(), l.current.data());
-    l.billow = (float) billow;
+    l.billow = (float) shot.billow;
 }
 
 void SkyPictures::composeClouds()
 {
     const int H = std::max (1, baked->cloudsHeight);
-    const int W = std::max (1, rounded ((double) getWidth() * H / std::max (1, getHeight())));
+    const int W = std::max (1, rounded ((double) shot.width * H / std::max (1, shot.height)));
     if (! clouds.isValid() || clouds.getWidth() != W || clouds.getHeight() != H)
         clouds = juce::Image (juce::Image::ARGB, W, H, true);
 
@@ -533,23 +533,23 @@ void SkyPictures::composeClouds()
         if (layer.width <= 0 || layer.variantCount == 0)
             continue;
         auto& l = live[(size_t) i];
-        if (l.mixed[0].empty() || l.waiting || std::abs (scene.tone - l.tone) > 0.004f
-            || (layer.amountCount > 1 && std::abs (scene.amount - l.amount) > 0.004f))
+        if (l.mixed[0].empty() || l.waiting || std::abs (shot.scene.tone - l.tone) > 0.004f
+            || (layer.amountCount > 1 && std::abs (shot.scene.amount - l.amount) > 0.004f))
             mixVariants (i);
         if (l.mixed[0].empty())
             continue; // no blend yet: the layer is left out until its variants are decoded
-        if (l.billow < 0.0f || (composeCounter % 3 == 0 && l.billow != (float) billow))
+        if (l.billow < 0.0f || (composeCounter % 3 == 0 && l.billow != (float) shot.billow))
             mixBillow (i);
     }
 
-    const std::array<int, 3> tintA { display (scene.tintA.b), display (scene.tintA.g), display (scene.tintA.r) };
-    const std::array<int, 3> tintB { display (scene.tintB.b), display (scene.tintB.g), display (scene.tintB.r) };
-    const std::array<int, 3> dawn128 { rounded (128.0 * scene.dawn.b), rounded (128.0 * scene.dawn.g),
-                                       rounded (128.0 * scene.dawn.r) };
-    const int gA = rounded (256.0 * scene.levels[2]);
-    const int gB = rounded (256.0 * (0.7 * scene.levels[3] + 0.3) * scene.voiceBShown);
-    const float g = std::clamp (0.65f * scene.density + 0.35f, 0.2f, 1.15f);
-    const int L = rounded (256.0 * (0.4 * scene.light + 0.6));
+    const std::array<int, 3> tintA { display (shot.scene.tintA.b), display (shot.scene.tintA.g), display (shot.scene.tintA.r) };
+    const std::array<int, 3> tintB { display (shot.scene.tintB.b), display (shot.scene.tintB.g), display (shot.scene.tintB.r) };
+    const std::array<int, 3> dawn128 { rounded (128.0 * shot.scene.dawn.b), rounded (128.0 * shot.scene.dawn.g),
+                                       rounded (128.0 * shot.scene.dawn.r) };
+    const int gA = rounded (256.0 * shot.scene.levels[2]);
+    const int gB = rounded (256.0 * (0.7 * shot.scene.levels[3] + 0.3) * shot.scene.voiceBShown);
+    const float g = std::clamp (0.65f * shot.scene.density + 0.35f, 0.2f, 1.15f);
+    const int L = rounded (256.0 * (0.4 * shot.scene.light + 0.6));
 
     sunProfile.resize ((size_t) W);
     composeScratch.resize ((size_t) (W + 4) * 4 * 4);
@@ -572,11 +572,11 @@ void SkyPictures::composeClouds()
         const auto& l = live[(size_t) i];
         if (layer.width <= 0 || l.current.empty())
             continue;
-        const float G = i == 0 ? (0.6f * scene.mix + 0.75f) * g / 0.96f : g;
+        const float G = i == 0 ? (0.6f * shot.scene.mix + 0.75f) * g / 0.96f : g;
         const int Gi = rounded (256.0 * G);
         const int Lg = (Gi * L) >> 8;
-        const double whole = std::floor (l.offset);
-        const int f = rounded (256.0 * (l.offset - whole));
+        const double whole = std::floor (shot.offsets[(size_t) i]);
+        const int f = rounded (256.0 * (shot.offsets[(size_t) i] - whole));
         const int lw = layer.width;
         const int start = (((int) whole % lw) + lw) % lw;
         LayerPass pass;
@@ -607,9 +607,9 @@ void SkyPictures::composeClouds()
         kPasses[bits](pass, out, W, std::max (0, layer.top), std::min (H, layer.bottom), layer.top);
     }
 
-    if (scene.band > 0.002f)
+    if (shot.scene.band > 0.002f)
     {
-        const double A = 0.15 * H, r = 1.4 + 1.4 * scene.band;
+        const double A = 0.15 * H, r = 1.4 + 1.4 * shot.scene.band;
         const double cx = 0.63 * W, cy = 0.57 * H, reach = r * A;
         const int y0 = std::max (0, (int) std::floor (cy - reach)), y1 = std::min (H - 1, (int) std::ceil (cy + reach));
         const int x0 = std::max (0, (int) std::floor (cx - reach)), x1 = std::min (W - 1, (int) std::ceil (cx + reach));
@@ -620,7 +620,7 @@ void SkyPictures::composeClouds()
             {
                 const double d = std::hypot (x + 0.5 - cx, y + 0.5 - cy) / A;
                 const auto F = (float) std::clamp ((d - 0.5 * r) / (0.5 * r), 0.0, 1.0);
-                const int factor = rounded (256.0 * (1.0 - (1.0 - smooth (F)) * scene.band));
+                const int factor = rounded (256.0 * (1.0 - (1.0 - smooth (F)) * shot.scene.band));
                 auto* p = line + x * out.pixelStride;
                 for (int k = 0; k < 4; ++k)
                     p[k] = (std::uint8_t) ((p[k] * factor) >> 8);
@@ -628,11 +628,11 @@ void SkyPictures::composeClouds()
         }
     }
 
-    if (scene.flash > 0.004f)
+    if (shot.scene.flash > 0.004f)
     {
-        const std::array<int, 3> tint { display (scene.flashTint.b), display (scene.flashTint.g),
-                                        display (scene.flashTint.r) };
-        const double cx = W * scene.flashAt[0], cy = (1.0 - scene.flashAt[1]) * H, C = 0.24 * H, reach = 2.5 * C;
+        const std::array<int, 3> tint { display (shot.scene.flashTint.b), display (shot.scene.flashTint.g),
+                                        display (shot.scene.flashTint.r) };
+        const double cx = W * shot.scene.flashAt[0], cy = (1.0 - shot.scene.flashAt[1]) * H, C = 0.24 * H, reach = 2.5 * C;
         const int y0 = std::max (0, (int) std::floor (cy - reach)), y1 = std::min (H - 1, (int) std::ceil (cy + reach));
         const int x0 = std::max (0, (int) std::floor (cx - reach)), x1 = std::min (W - 1, (int) std::ceil (cx + reach));
         for (int y = y0; y <= y1; ++y)
@@ -642,7 +642,7 @@ void SkyPictures::composeClouds()
             {
                 auto* p = line + x * out.pixelStride;
                 const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
-                const double J = p[kA] * std::exp (-(dx * dx + dy * dy) / (C * C)) * scene.flash * 1.6 / 255.0;
+                const double J = p[kA] * std::exp (-(dx * dx + dy * dy) / (C * C)) * shot.scene.flash * 1.6 / 255.0;
                 for (int k = 0; k < 3; ++k)
                     p[kChannel[k]] = (std::uint8_t) std::min (255, p[kChannel[k]] + rounded (J * tint[(size_t) k]));
             }
@@ -655,13 +655,13 @@ void SkyPictures::composeClouds()
 // the frame's width, then each row of the frame blends two of those rows and composites them
 // over the RGB pixels, two pixels (eight channels) at a time. A weighted pair of channels
 // stays within 16 bits.
-void SkyPictures::stretchClouds (const juce::Image& under)
+void SkyPictures::stretchClouds (const juce::Image& under, juce::Image& into)
 {
     static_assert (juce::PixelRGB::indexB == 0 && juce::PixelRGB::indexG == 1 && juce::PixelRGB::indexR == 2,
                    "the frame holds blue, green, red in that order");
     using Lanes16x8 = std::uint16_t __attribute__ ((vector_size (16)));
     const int W = clouds.getWidth(), H = clouds.getHeight();
-    const int pw = frame.getWidth(), ph = frame.getHeight();
+    const int pw = into.getWidth(), ph = into.getHeight();
     const auto tap = [] (int i, int n, int of, int& from, int& weight)
     {
         const double s = (i + 0.5) * n / of - 0.5;
@@ -732,7 +732,7 @@ void SkyPictures::stretchClouds (const juce::Image& under)
     }
 
     const juce::Image::BitmapData below (under, juce::Image::BitmapData::readOnly);
-    juce::Image::BitmapData dst (frame, juce::Image::BitmapData::readWrite);
+    juce::Image::BitmapData dst (into, juce::Image::BitmapData::readWrite);
     for (int y = 0; y < ph; ++y)
     {
         int y0 = 0, fy = 0;

@@ -2,6 +2,7 @@
 // painting of backdrop, craft and clouds.
 #include "editor/SkyPictures.h"
 
+#include "editor/DirectBlit.h"
 #include "sky/CraftDebug.h"
 
 #include <cmath>
@@ -33,6 +34,8 @@ SkyPictures::SkyPictures (std::shared_ptr<Load> set)
 SkyPictures::~SkyPictures()
 {
     stopTimer();
+    worker.reset(); // waits for a frame under way
+    cancelPendingUpdate();
     if (spriteDecode.valid())
         spriteDecode.wait();
     if (variantClaim >= 0)
@@ -64,6 +67,10 @@ void SkyPictures::waitForVariants()
 {
     if (! adopt() || variantClaim < 0)
         return;
+    if (worker != nullptr)
+        worker->waitIdle();
+    shot.scene = scene;
+    shot.climate = climate;
     claimVariants();
     baked->variants->waitSettled();
 }
@@ -88,13 +95,11 @@ void SkyPictures::timerCallback()
     else
         scene.settle (climate);
     lastTime = now;
-    advance (dt);
+    handOver (dt);
 }
 
-void SkyPictures::advance (double dt)
+void SkyPictures::step (double dt)
 {
-    if (! adopt() || ! baked->ok)
-        return;
     const Weather w = weather ? weather() : Weather {};
     scene.step (climate, w, (float) dt);
     prepareSprite();
@@ -105,7 +110,7 @@ void SkyPictures::advance (double dt)
     {
         const int width = baked->layers[i].width;
         const double wrap = width < 2 ? 1.0 : (double) width;
-        auto& offset = live[i].offset;
+        auto& offset = drift[i];
         offset = std::fmod (offset + kDriftRates[i] * H * m, wrap);
         if (offset < 0.0)
             offset += wrap;
@@ -113,25 +118,100 @@ void SkyPictures::advance (double dt)
     billow = std::fmod (billow + (0.12 * std::clamp ((double) climate.mod, 0.0, 2.0) + 0.03) / 1.2 * m, 3.0);
     if (! std::isfinite (billow) || billow < 0.0)
         billow = 0.0;
+    ++frameCount;
+}
 
+SkyPictures::Shot SkyPictures::shotNow (int pw, int ph) const
+{
+    Shot s;
+    s.scene = scene;
+    s.climate = climate;
+    s.offsets = drift;
+    s.billow = billow;
+    s.width = getWidth();
+    s.height = getHeight();
+    s.pw = pw;
+    s.ph = ph;
+    s.tick = frameCount;
+    s.sprite = sprite;
+    s.spriteKey = sprite.isValid() ? spriteKeyHeld : -1;
+    return s;
+}
+
+void SkyPictures::advance (double dt)
+{
+    if (! adopt() || ! baked->ok)
+        return;
+    if (worker != nullptr)
+        worker->waitIdle();
+    takeLanded();
+    handingOver = false;
+    step (dt);
+    shot = shotNow (shot.pw, shot.ph);
+    composeCloudsTimed();
+    repaint();
+}
+
+void SkyPictures::handOver (double dt)
+{
+    if (! adopt() || ! baked->ok)
+        return;
+    handingOver = true;
+    takeLanded();
+    step (dt);
+    if (paintW <= 0 || paintH <= 0)
+    {
+        repaint(); // no paint has told the frame's size yet: the first paint composes it
+        return;
+    }
+    if (worker == nullptr)
+        worker = std::make_unique<ui::FrameWorker> (
+            [this]
+            {
+                composeCloudsTimed();
+                composeFrameOf (landedFrame);
+                landed.store (true, std::memory_order_release);
+            },
+            [this]
+            { triggerAsyncUpdate(); });
+    if (worker->busy())
+        return; // the worker is still on an earlier tick: this one is not composed
+    shot = shotNow (paintW, paintH);
+    worker->post();
+}
+
+void SkyPictures::takeLanded()
+{
+    if (worker == nullptr || worker->busy() || ! landed.exchange (false, std::memory_order_acquire))
+        return;
+    std::swap (frame, landedFrame);
+    frameOf = shot.tick;
+    repaint();
+}
+
+void SkyPictures::handleAsyncUpdate() { takeLanded(); }
+
+void SkyPictures::waitForFrame()
+{
+    if (worker != nullptr)
+        worker->waitIdle();
+    takeLanded();
+}
+
+void SkyPictures::composeCloudsTimed()
+{
     const double t0 = juce::Time::getMillisecondCounterHiRes();
     composeClouds();
     composeTotal += juce::Time::getMillisecondCounterHiRes() - t0;
     if (++composeCount == 30)
     {
-        composeMean = (float) (composeTotal / 30.0);
+        composeMean.store ((float) (composeTotal / 30.0), std::memory_order_relaxed);
         composeTotal = 0.0;
         composeCount = 0;
     }
-    ++frameCount;
-    repaint();
 }
 
-void SkyPictures::resized()
-{
-    backdrop = {};
-    retime();
-}
+void SkyPictures::resized() { retime(); }
 
 void SkyPictures::composeBackdrop (int w, int h)
 {
@@ -144,7 +224,7 @@ void SkyPictures::composeBackdrop (int w, int h)
 
     // The dawn was painted in the octave's colour (255, 138, 61); each channel is scaled to
     // the scene's dawn. Its pixels carry no alpha, so drawing it adds its light.
-    const auto dawn = scene.dawn;
+    const auto dawn = shot.scene.dawn;
     juce::Image light (juce::Image::ARGB, baked->dawnWidth, baked->dawnHeight, false);
     {
         juce::Image::BitmapData data (light, juce::Image::BitmapData::writeOnly);
@@ -165,7 +245,6 @@ void SkyPictures::composeBackdrop (int w, int h)
     }
     g.drawImage (light, backdrop.getBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
     backdropDawn = { dawn.r, dawn.g, dawn.b };
-    frameOf = -1;
 
     g.drawImageTransformed (baked->planet, juce::AffineTransform::translation (-baked->planetCentre[0], -baked->planetCentre[1])
                                                .scaled (s)
@@ -184,43 +263,75 @@ void SkyPictures::paint (juce::Graphics& g)
     const float physical = g.getInternalContext().getPhysicalPixelScaleFactor();
     const int pw = std::max (1, juce::roundToInt (getWidth() * physical));
     const int ph = std::max (1, juce::roundToInt (getHeight() * physical));
-    const auto target = Palette::colour (Palette::known (climate.interval) ? climate.interval : 12);
-    const auto& d = scene.dawn;
+    paintW = pw;
+    paintH = ph;
+    const auto fits = [&]
+    { return frame.isValid() && frame.getWidth() == pw && frame.getHeight() == ph; };
+    // Frames handed over show as they land; otherwise (advance, a first paint, a new size) the
+    // frame is composed here.
+    if (! fits() || (! handingOver && frameOf != frameCount))
+    {
+        if (worker != nullptr)
+        {
+            worker->waitIdle();
+            if (landed.exchange (false, std::memory_order_acquire))
+            {
+                std::swap (frame, landedFrame);
+                frameOf = shot.tick;
+            }
+        }
+        if (! fits() || (! handingOver && frameOf != frameCount))
+        {
+            if (shot.tick != frameCount || shot.width != getWidth() || shot.height != getHeight())
+            {
+                shot = shotNow (pw, ph);
+                composeCloudsTimed();
+            }
+            shot.pw = pw;
+            shot.ph = ph;
+            shot.sprite = sprite; // a sprite landed since the tick shows now
+            shot.spriteKey = sprite.isValid() ? spriteKeyHeld : -1;
+            composeFrameOf (frame);
+            frameOf = shot.tick;
+        }
+    }
+    ui::drawOpaque (g, frame, getLocalBounds().toFloat());
+}
+
+void SkyPictures::composeFrameOf (juce::Image& into)
+{
+    const int pw = shot.pw, ph = shot.ph;
+    const auto target = Palette::colour (Palette::known (shot.climate.interval) ? shot.climate.interval : 12);
+    const auto& d = shot.scene.dawn;
     const float moved = std::abs (d.r - backdropDawn[0]) + std::abs (d.g - backdropDawn[1]) + std::abs (d.b - backdropDawn[2]);
     const float off = std::abs (d.r - target.r) + std::abs (d.g - target.g) + std::abs (d.b - target.b);
     if (! backdrop.isValid() || backdrop.getWidth() != pw || backdrop.getHeight() != ph
-        || (moved > 0.004f && (frameCount % 4 == 0 || off <= 0.004f)))
+        || (moved > 0.004f && (shot.tick % 4 == 0 || off <= 0.004f)))
         composeBackdrop (pw, ph);
-
-    if (! frame.isValid() || frame.getWidth() != pw || frame.getHeight() != ph || frameOf != frameCount)
-    {
-        if (! frame.isValid() || frame.getWidth() != pw || frame.getHeight() != ph)
-            frame = juce::Image (juce::Image::RGB, pw, ph, false);
-        composeFrame();
-        frameOf = frameCount;
-    }
-    g.drawImage (frame, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+    if (! into.isValid() || into.getWidth() != pw || into.getHeight() != ph)
+        into = juce::Image (juce::Image::RGB, pw, ph, false);
+    composeFrame (into);
 }
 
-void SkyPictures::composeFrame()
+void SkyPictures::composeFrame (juce::Image& into)
 {
-    const auto pose = scene.craft.pose();
-    const bool craft = pose.flying && pose.fade > 0.0f && spriteKeyHeld >= 0 && sprite.isValid();
+    const auto pose = shot.scene.craft.pose();
+    const bool craft = pose.flying && pose.fade > 0.0f && shot.spriteKey >= 0 && shot.sprite.isValid();
     if (craft || ! clouds.isValid())
     {
         const juce::Image::BitmapData from (backdrop, juce::Image::BitmapData::readOnly);
-        juce::Image::BitmapData to (frame, juce::Image::BitmapData::writeOnly);
-        for (int y = 0; y < frame.getHeight(); ++y)
-            std::memcpy (to.getLinePointer (y), from.getLinePointer (y), (size_t) frame.getWidth() * (size_t) to.pixelStride);
+        juce::Image::BitmapData to (into, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < into.getHeight(); ++y)
+            std::memcpy (to.getLinePointer (y), from.getLinePointer (y), (size_t) into.getWidth() * (size_t) to.pixelStride);
     }
     if (craft)
     {
-        juce::Graphics g (frame);
-        drawCraft (g, (float) frame.getWidth(), (float) frame.getHeight());
+        juce::Graphics g (into);
+        drawCraft (g, (float) into.getWidth(), (float) into.getHeight());
     }
     // Without a craft the clouds go straight over the backdrop into the frame.
     if (clouds.isValid())
-        stretchClouds (craft ? frame : backdrop);
+        stretchClouds (craft ? into : backdrop, into);
 }
 
 int SkyPictures::spriteOf (const CraftSky::Pass& pass) const
@@ -276,12 +387,12 @@ void SkyPictures::waitForSprite()
 // sprite's decoding has landed).
 void SkyPictures::drawCraft (juce::Graphics& g, float w, float h) const
 {
-    const auto pose = scene.craft.pose();
-    if (! pose.flying || pose.fade <= 0.0f || spriteKeyHeld < 0 || ! sprite.isValid())
+    const auto pose = shot.scene.craft.pose();
+    if (! pose.flying || pose.fade <= 0.0f || shot.spriteKey < 0 || ! shot.sprite.isValid())
         return;
-    const auto& info = baked->sprites.at (spriteKeyHeld);
+    const auto& info = baked->sprites.at (shot.spriteKey);
     g.setOpacity (std::min (1.0f, pose.fade));
-    g.drawImageTransformed (sprite, juce::AffineTransform::translation (-info.anchorX, -info.anchorY)
+    g.drawImageTransformed (shot.sprite, juce::AffineTransform::translation (-info.anchorX, -info.anchorY)
                                         .rotated (-(pose.angle - info.angle))
                                         .scaled (pose.size * w / info.reach)
                                         .translated (w * pose.x, (1.0f - pose.y) * h));

@@ -2,14 +2,21 @@
 // The sky without OpenGL: the same scene as the live sky, drawn from pictures rendered ahead of
 // time. On its own timer it steps its scene, drifts three cloud layers, blends the baked
 // variants of each layer for the current tone, amount and billowing, lights them with the
-// voices' colours and the sun, and composes them into one small clouds image; its paint draws
-// the backdrop (ground, tinted dawn, planet), the crossing craft as sprites and the clouds.
+// voices' colours and the sun, and composes them into one small clouds image; the frame holds
+// the backdrop (ground, tinted dawn, planet), the crossing craft as sprites and the clouds
+// stretched over them.
+//
+// Driven by its timer, the sky composes each tick's frame on a worker thread of its own from a
+// copy of the tick (a Shot) and shows it when it lands: the message thread only steps the scene
+// and copies the frame to the window. A tick that comes while the worker is still composing
+// is not composed. Stepped by advance() (tools and tests), it composes on the calling thread.
 //
 // The decoded set is shared by every picture sky of the process and is decoded on a worker
 // thread, so the face opens at once; until the set is there the picture sky is transparent and
 // the editor's ground shows. Its cloud layer variants are decoded on demand (see LayerVariants):
 // while a variant that a blend weighs is not decoded yet, the layer keeps the blend it has (a
 // sky's first blend of a layer waits for its variants, the layer left out until then).
+#include "editor/FrameWorker.h"
 #include "editor/SkyVariants.h"
 #include "sky/Scene.h"
 
@@ -29,7 +36,7 @@
 
 namespace solvane::sky
 {
-class SkyPictures : public juce::Component, private juce::Timer
+class SkyPictures : public juce::Component, private juce::Timer, private juce::AsyncUpdater
 {
 public:
     using Bytes = std::vector<std::uint8_t>;
@@ -126,8 +133,23 @@ public:
         Bytes current;              // the blend of two billow variants that is drawn
         float tone = 0.0f, amount = 0.0f;
         float billow = -1.0f; // the phase `current` was made for; -1 forces a new blend
-        double offset = 0.0;  // the drift, in pixels of the layer picture
         bool waiting = false; // a variant of the blend due is not decoded yet: `mixed` is held
+    };
+
+    // What one composition draws: a tick's scene, drift and billowing, the size it fills and
+    // the craft's sprite. The composition reads only this, so a worker can compose from a copy
+    // while the message thread steps on.
+    struct Shot
+    {
+        Scene scene;
+        Climate climate;
+        std::array<double, 3> offsets {}; // each layer's drift, in pixels of its picture
+        double billow = 0.0;
+        int width = 0, height = 0; // the component's size
+        int pw = 0, ph = 0;        // the frame's pixels (none until a paint has told them)
+        int tick = 0;              // the tick the shot is of
+        juce::Image sprite;        // the craft's decoded sprite, of key spriteKey (-1: none)
+        int spriteKey = -1;
     };
 
     explicit SkyPictures (std::shared_ptr<Load> set = Baked::shared());
@@ -147,9 +169,11 @@ public:
 
     int frames() const { return frameCount; }
     // The mean time of a clouds composition over the last 30 ticks; -1 until then.
-    float composeMs() const { return composeMean; }
+    float composeMs() const { return composeMean.load (std::memory_order_relaxed); }
     const Scene& sceneNow() const { return scene; }
     const juce::Image& cloudsImage() const { return clouds; }
+    // Waits for a frame the worker is composing and shows it (for tests).
+    void waitForFrame();
     int timerMs() const { return getTimerInterval(); }
 
     // Blocks until the set is decoded and takes it (for tools and tests that paint at once).
@@ -161,8 +185,12 @@ public:
     // Claims the variants that the climate now needs and waits until they are decoded (for
     // tools and tests that paint at once).
     void waitForVariants();
-    // One tick's work without the timer's checks: steps the scene by dt, drifts and composes.
+    // One tick's work without the timer's checks: steps the scene by dt, drifts and composes
+    // on the calling thread.
     void advance (double dt);
+    // One tick as the timer runs it: steps by dt and hands the frame to the worker (once a
+    // paint has told the frame's size).
+    void handOver (double dt);
     // The key of the craft sprite held decoded (-1 when none) and a wait for the one on its way
     // (for tools and tests that paint at once).
     int spriteHeld() const { return spriteKeyHeld; }
@@ -183,8 +211,19 @@ private:
     // the climate's and within a knob's short move of either.
     void claimVariants();
     void timerCallback() override;
+    void handleAsyncUpdate() override;
     void retime();
     bool adopt();
+    // Steps the scene, the craft's sprite, the drift and the billowing by dt.
+    void step (double dt);
+    // The shot of the current tick at the frame's size pw x ph.
+    Shot shotNow (int pw, int ph) const;
+    // Composes the shot's frame into `into` from the clouds composed for it (the backdrop anew
+    // when due).
+    void composeFrameOf (juce::Image& into);
+    void composeCloudsTimed();
+    // Shows the frame the worker has landed, if there is one.
+    void takeLanded();
     void composeBackdrop (int w, int h);
     void drawCraft (juce::Graphics& g, float w, float h) const;
     // The sprite of a pass: its own key, else the other distance's; -1 when the set has neither.
@@ -193,16 +232,33 @@ private:
     // has landed, and drops a sprite whose pass is over.
     void prepareSprite();
     // The picture at the target's pixels: backdrop, craft and the clouds stretched over them.
-    void composeFrame();
-    void stretchClouds (const juce::Image& under);
+    void composeFrame (juce::Image& into);
+    void stretchClouds (const juce::Image& under, juce::Image& into);
 
     std::shared_ptr<Load> load;
     std::shared_ptr<const Baked> baked;
+
+    // The message thread's: the scene it steps and what it shows.
     Scene scene;
     int rate = 30;
     int frameCount = 0;
-    float composeMean = -1.0f;
     double lastTime = 0.0;
+    std::array<double, 3> drift {}; // each layer's offset, in pixels of its picture
+    double billow = 0.0;
+    juce::Image frame;        // the frame shown, in RGB
+    int frameOf = -1;         // the tick `frame` shows
+    int paintW = 0, paintH = 0; // the frame's pixels at the last paint
+    bool handingOver = false; // the timer drives the sky: frames come from the worker
+    juce::Image sprite;       // the decoded sprite of key spriteKeyHeld
+    int spriteKeyHeld = -1, spriteKeyDecoding = -1;
+    std::future<juce::Image> spriteDecode;
+
+    // The composition's (the worker's while it composes): the shot and all it keeps between
+    // frames.
+    Shot shot;
+    juce::Image landedFrame;          // the worker's frame until it is shown
+    std::atomic<bool> landed { false }; // landedFrame holds a frame not shown yet
+    std::atomic<float> composeMean { -1.0f };
     double composeTotal = 0.0;
     int composeCount = 0;
     std::array<Live, 3> live;
@@ -211,18 +267,14 @@ private:
     // The scene's and the target's tone and amount it claimed for (none yet: no value is equal).
     static constexpr float kNoClaim = std::numeric_limits<float>::quiet_NaN();
     std::array<float, 4> claimedFor { kNoClaim, kNoClaim, kNoClaim, kNoClaim };
-    double billow = 0.0;
     int composeCounter = 0;
-    juce::Image clouds, backdrop, frame; // the backdrop and the frame in RGB, copied as they are
-    int frameOf = -1;                    // the composition `frame` shows
+    juce::Image clouds, backdrop; // the backdrop in RGB, copied as it is
     std::array<float, 3> backdropDawn { { -1.0f, -1.0f, -1.0f } };
     std::vector<int> sunProfile;
     std::vector<std::uint8_t> composeScratch;    // a layer's rows, unwrapped
     std::vector<int> stretchFrom, stretchWeight; // per target column: source column, weight of the next
     std::vector<std::uint16_t> stretchWide;      // the clouds' rows stretched to the frame's width
-    juce::Image sprite;                          // the decoded sprite of key spriteKeyHeld
-    int spriteKeyHeld = -1, spriteKeyDecoding = -1;
-    std::future<juce::Image> spriteDecode;
+    std::unique_ptr<ui::FrameWorker> worker;      // made when the timer first hands a frame over
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SkyPictures)
 };

@@ -1,5 +1,7 @@
 #include "editor/WholePixelCache.h"
 
+#include "editor/DirectBlit.h"
+
 #include <cmath>
 
 namespace solvane::ui
@@ -23,6 +25,6 @@ void WholePixelCache::paint (juce::Graphics& g)
         valid = true;
     }
     g.setColour (juce::Colours::black.withAlpha (owner.getAlpha()));
-    g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / s), false);
+    ui::drawOver (g, image, juce::AffineTransform::scale (1.0f / s));
 }
 } // namespace solvane::ui

@@ -14,7 +14,7 @@ seconds=${2:-10}
 app="$build/Solvane_artefacts/Release/Standalone/Solvane"
 [ -x "$app" ] || { echo "no program at $app" >&2; exit 1; }
 home=$(mktemp -d)
-trap 'kill "$launcher" 2>/dev/null || true; rm -rf "$home"' EXIT
+trap '[ -z "$launcher" ] || kill "$launcher" 2>/dev/null || true; rm -rf "$home"' EXIT
 HOME=$home XDG_CONFIG_HOME=$home/.config SOLVANE_SKY=pictures \
     xvfb-run -a -s "-screen 0 1920x1200x24" "$app" >/dev/null 2>&1 &
 launcher=$!
@@ -43,3 +43,6 @@ awk -v a="$p0" -v b="$p1" -v c="$m0" -v d="$m1" -v hz="$hz" -v s="$seconds" -v r
     printf "  resident memory at the end, MB      %5.1f\n", rss / 1024
     printf "  of it shared memory (JACK), MB      %5.1f\n", shm / 1024 }'
 kill "$pid" 2>/dev/null || true
+# xvfb-run takes its server down once the program has gone.
+wait "$launcher" 2>/dev/null || true
+launcher=

@@ -105,6 +105,32 @@ TEST (SkyPictures, DriftMovesTheCloudsAndFreezeStopsThem)
     }
 }
 
+TEST (SkyPictures, ItsWorkerComposesTheFramesAPaintWould)
+{
+    const auto set = PictureSet::make();
+    auto sky = skyOf (set);
+    Climate climate;
+    climate.tone = 0.8f;
+    climate.amount = 0.7f;
+    sky->climate = climate;
+    const auto first = frameOf (*sky); // a first paint composes and tells the frame's size
+    for (int i = 0; i < 12; ++i)
+    {
+        sky->waitForVariants();
+        sky->handOver (0.1);
+        sky->waitForFrame();
+    }
+    const auto handed = frameOf (*sky);
+    EXPECT_GT (difference (first, handed), 0.5) << "the handed frames move";
+    sky->advance (0.0); // the same scene, composed at the paint
+    EXPECT_EQ (difference (handed, frameOf (*sky)), 0.0);
+
+    // Ticks that find the worker busy are not composed; closing waits for the frame under way.
+    for (int i = 0; i < 5; ++i)
+        sky->handOver (0.1);
+    sky.reset();
+}
+
 TEST (SkyPictures, ABrokenSetIsNotReadyAndPaintsTheNight)
 {
     const std::pair<const char*, const char*> cases[] {
