@@ -70,9 +70,11 @@ SOLVANE_FOR_AVX2 inline __m256i overFour (__m256i s, __m256i d)
 }
 
 // Eight premultiplied pixels a step over ARGB ones: each channel d = min (255, s + d x (256 -
-// alpha) / 256), as PixelARGB::blend; eight transparent pixels leave the row as it is.
+// alpha) / 256), as PixelARGB::blend; eight transparent pixels leave the row as it is and eight
+// opaque ones replace it.
 SOLVANE_FOR_AVX2 int overArgbAvx2 (const std::uint8_t* from, std::uint8_t* to, int n)
 {
+    const __m256i opaque = _mm256_set1_epi32 ((int) 0xFF000000u);
     int x = 0;
     for (; x + 8 <= n; x += 8)
     {
@@ -80,6 +82,11 @@ SOLVANE_FOR_AVX2 int overArgbAvx2 (const std::uint8_t* from, std::uint8_t* to, i
         if (_mm256_testz_si256 (s, s))
             continue;
         auto* at = reinterpret_cast<__m256i*> (to + x * 4);
+        if (_mm256_testc_si256 (s, opaque)) // eight opaque pixels replace what is there
+        {
+            _mm256_storeu_si256 (at, s);
+            continue;
+        }
         const __m256i d = _mm256_loadu_si256 (at);
         const __m256i lo = overFour (_mm256_cvtepu8_epi16 (_mm256_castsi256_si128 (s)), _mm256_cvtepu8_epi16 (_mm256_castsi256_si128 (d)));
         const __m256i hi = overFour (_mm256_cvtepu8_epi16 (_mm256_extracti128_si256 (s, 1)),

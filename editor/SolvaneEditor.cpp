@@ -1,5 +1,6 @@
 #include "editor/SolvaneEditor.h"
 
+#include "editor/DirectBlit.h"
 #include "editor/WholePixelCache.h"
 
 #include "editor/AboutConfig.h"
@@ -477,7 +478,7 @@ void SolvaneEditor::paintGround (juce::Graphics& g, float W, float H, float grou
         groundScale = s;
         groundLine = groundTop;
     }
-    g.drawImageTransformed (groundImage, juce::AffineTransform::translation (0.0f, top).scaled (1.0f / s), false);
+    ui::drawOver (g, groundImage, juce::AffineTransform::translation (0.0f, top).scaled (1.0f / s));
 }
 
 void SolvaneEditor::paintCanvas (juce::Graphics& g)
