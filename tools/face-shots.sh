@@ -3,7 +3,8 @@
 #   face-*.png    painted offscreen: 75, 100 and 200 %, a 1920 x 1200 full screen, each with
 #                 the PRO row closed and open (solvane_faceshots)
 #   window-*.png  the real program's window under Xvfb with a fresh home folder: 100 %, 75 %
-#                 and full screen (SOLVANE_START_FULLSCREEN)
+#                 and full screen (SOLVANE_START_FULLSCREEN), and with the picture sky
+#                 (SOLVANE_SKY=pictures) at 75, 100 and 200 %
 # usage: tools/face-shots.sh [out-dir (default build/face-shots)] [build-dir (default build)]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,8 +17,8 @@ mkdir -p "$out"
 app="$build/Solvane_artefacts/Release/Standalone/Solvane"
 [ -x "$app" ] || { echo "no $app; build first: tools/setup.sh build" >&2; exit 1; }
 
-shot() { # name zoom [VAR=value ...]
-    local name=$1 zoom=$2
+shot() { # name zoom [VAR=value ...]; SCREEN=<w>x<h>x24 for a larger screen
+    local name=$1 zoom=$2 screen=${SCREEN:-1920x1200x24}
     shift 2
     local home
     home=$(mktemp -d)
@@ -32,7 +33,7 @@ XML
 <PROPERTIES><VALUE name="shouldMuteInput" val="0"/></PROPERTIES>
 XML
     env HOME="$home" XDG_CONFIG_HOME="$home/.config" "$@" \
-        xvfb-run -a -s "-screen 0 1920x1200x24" bash -c \
+        xvfb-run -a -s "-screen 0 $screen" bash -c \
         "\"$app\" >/dev/null 2>&1 & pid=\$!; sleep 4; import -window root \"$out/$name.png\"; kill \$pid; wait \$pid || true"
     echo "wrote $out/$name.png"
     rm -rf "$home"
@@ -41,3 +42,6 @@ XML
 shot window-100 1.0
 shot window-75 0.75
 shot window-fullscreen 1.0 SOLVANE_START_FULLSCREEN=1
+shot window-pictures-75 0.75 SOLVANE_SKY=pictures
+shot window-pictures-100 1.0 SOLVANE_SKY=pictures
+SCREEN=2880x1700x24 shot window-pictures-200 2.0 SOLVANE_SKY=pictures

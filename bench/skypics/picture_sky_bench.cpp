@@ -3,7 +3,10 @@
 // repaint of the sky's area with everything over it (backdrop, craft, clouds, the canvas,
 // header and controls), as JUCE's software renderer paints them. This thread's CPU time over
 // 300 frames after a warm-up, best of three runs, as a share of one core at 30 frames a
-// second. Pictures from the embedded set, or from a folder given as the argument.
+// second; and the repaint again with the frame already composed, as the message thread paints
+// when the frames come from the sky's worker (in the real program the worker composes the
+// tick's clouds and frame). Pictures from the embedded set, or from a folder given as the
+// argument.
 //   picture_sky_bench [<baked-dir>]
 #include "bench/Measure.h"
 #include "editor/SkyPictures.h"
@@ -18,7 +21,7 @@ using solvane::sky::SkyPictures;
 
 struct Run
 {
-    double composeMs = 0.0, paintMs = 0.0;
+    double composeMs = 0.0, paintMs = 0.0, readyMs = 0.0;
 };
 
 Run run (solvane::SolvaneEditor& editor, SkyPictures& sky, juce::Rectangle<int> area, int frames)
@@ -34,11 +37,19 @@ Run run (solvane::SolvaneEditor& editor, SkyPictures& sky, juce::Rectangle<int> 
         g.reduceClipRegion (area.withZeroOrigin());
         editor.paintEntireComponent (g, false);
         const double t2 = solvane::bench::threadSeconds();
+        {
+            juce::Graphics again (target);
+            again.reduceClipRegion (area.withZeroOrigin());
+            editor.paintEntireComponent (again, false);
+        }
+        const double t3 = solvane::bench::threadSeconds();
         r.composeMs += (t1 - t0) * 1000.0;
         r.paintMs += (t2 - t1) * 1000.0;
+        r.readyMs += (t3 - t2) * 1000.0;
     }
     r.composeMs /= frames;
     r.paintMs /= frames;
+    r.readyMs /= frames;
     return r;
 }
 } // namespace
@@ -91,7 +102,7 @@ int main (int argc, char** argv)
         {
             const auto area = sky->getBoundsInParent();
             run (editor, *sky, area, 60);
-            Run best { 1e9, 1e9 };
+            Run best { 1e9, 1e9, 1e9 };
             for (int i = 0; i < 3; ++i)
             {
                 const auto r = run (editor, *sky, area, 300);
@@ -103,7 +114,9 @@ int main (int argc, char** argv)
                          area.getHeight());
             std::printf ("  tick (scene, drift, clouds)  %7.3f ms\n", best.composeMs);
             std::printf ("  repaint of the sky's area     %7.3f ms\n", best.paintMs);
-            std::printf ("  at 30 Hz                      %7.2f %% of one core (target under 8 %%)\n", frame * 30.0 / 10.0);
+            std::printf ("  at 30 Hz                      %7.2f %% of one core\n", frame * 30.0 / 10.0);
+            std::printf ("  repaint, the frame composed   %7.3f ms (%.2f %% of one core at 30 Hz)\n", best.readyMs,
+                         best.readyMs * 30.0 / 10.0);
         }
     }
     home.deleteRecursively();
