@@ -114,7 +114,7 @@ fi
 
 here=$(cd "$(dirname "$0")/../.." && pwd)
 self=$here/bench/skypics/$(basename "$0")
-build=${1:-$here/build}
+build=$(realpath -m "${1:-$here/build}")
 seconds=${2:-10}
 shot=${3:-${LV2_SHOT:-}}
 [ -z "$shot" ] || shot=$(cd "$(dirname "$shot")" && pwd)/$(basename "$shot")
