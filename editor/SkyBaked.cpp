@@ -134,6 +134,8 @@ void readCraft (Baked& set, const std::vector<std::string_view>& t, const SkyPic
 
 } // namespace
 
+juce::Image Baked::groundPicture() const { return decoded (groundFile); }
+
 juce::Image Baked::Sprite::image() const
 {
     const auto stacked = decoded (picture);
@@ -299,7 +301,12 @@ std::shared_ptr<const Baked> Baked::build (const FileSource& files, const std::a
     const auto layout = files ("layout.txt");
     parseLayout (*set, { reinterpret_cast<const char*> (layout.data()), layout.size() }, files, cancel);
 
-    set->ground = decoded (files ("ground.jpg"));
+    set->groundFile = files ("ground.jpg");
+    if (const auto ground = decoded (set->groundFile); ground.isValid())
+    {
+        set->groundWidth = ground.getWidth();
+        set->groundHeight = ground.getHeight();
+    }
     set->dawnPicture = decoded (files ("dawn.jpg"));
     if (set->dawnPicture.isValid())
     {
@@ -311,7 +318,7 @@ std::shared_ptr<const Baked> Baked::build (const FileSource& files, const std::a
     if (planet.isValid() && planet.getHeight() >= 2)
         set->planet = imageOf (unpacked (planet), planet.getWidth(), planet.getHeight() / 2);
 
-    set->ok = set->ground.isValid() && set->planet.isValid() && set->dawnPicture.isValid();
+    set->ok = set->groundHeight > 0 && set->planet.isValid() && set->dawnPicture.isValid();
     readLayers (*set, files, cancel);
 #if defined(__GLIBC__)
     // The decoding's many large temporaries leave free pages in this thread's heap, which the

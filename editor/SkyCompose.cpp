@@ -651,9 +651,9 @@ void SkyPictures::composeClouds()
 }
 
 // The clouds stretched over the frame with bilinear weights (8.8 fixed point) and composited
-// over `under` (premultiplied) into the frame: first each row of the clouds is stretched to
-// the frame's width, then each row of the frame blends two of those rows and composites them
-// over the RGB pixels, two pixels (eight channels) at a time. A weighted pair of channels
+// over `under` (premultiplied) into the frame: each row of the frame blends two rows of the
+// clouds stretched to the frame's width (each stretched once, as the frame's rows reach it)
+// and composites them over the RGB pixels, two pixels (eight channels) at a time. A weighted pair of channels
 // stays within 16 bits.
 void SkyPictures::stretchClouds (const juce::Image& under, juce::Image& into)
 {
@@ -681,8 +681,9 @@ void SkyPictures::stretchClouds (const juce::Image& under, juce::Image& into)
     for (int x = 0; x < pw; ++x)
         tap (x, W, pw, stretchFrom[(size_t) x], stretchWeight[(size_t) x]);
     const int span = (pw + 1) / 2 * 8; // channels of a wide row, rounded up to whole pairs of pixels
-    if (stretchWide.size() != (size_t) H * (size_t) span)
-        stretchWide.assign ((size_t) H * (size_t) span, 0);
+    if (stretchWide.size() != 2 * (size_t) span)
+        stretchWide.assign (2 * (size_t) span, 0);
+    stretchRows = { { -1, -1 } };
 
 #if SOLVANE_UNITS
     const bool avx2 = tarnwick::space::engines::lanes::widestUnit() != tarnwick::space::engines::lanes::Unit::kBaseline;
@@ -690,10 +691,18 @@ void SkyPictures::stretchClouds (const juce::Image& under, juce::Image& into)
     const juce::Image::BitmapData src (clouds, juce::Image::BitmapData::readOnly);
     const int* from = stretchFrom.data();
     const int* weight = stretchWeight.data();
-    for (int y = 0; y < H; ++y)
+    // A clouds row stretched, in one of the two slots: the frame's rows go down the clouds'
+    // rows in order, so each is stretched once, when a frame row first needs it, into the slot
+    // that does not hold `keep`.
+    const auto stretched = [&] (int y, int keep) -> const std::uint16_t*
     {
+        for (size_t k = 0; k < 2; ++k)
+            if (stretchRows[k] == y)
+                return stretchWide.data() + k * (size_t) span;
+        const size_t slot = stretchRows[0] == keep ? 1 : 0;
+        stretchRows[slot] = y;
         const std::uint8_t* row = src.getLinePointer (y);
-        std::uint16_t* wide = stretchWide.data() + (size_t) y * (size_t) span;
+        std::uint16_t* wide = stretchWide.data() + slot * (size_t) span;
         // Two target pixels a step in SSE2: each one's pair of source pixels in one half.
         const __m128i zero = _mm_setzero_si128();
         int x = 0;
@@ -729,7 +738,8 @@ void SkyPictures::stretchClouds (const juce::Image& under, juce::Image& into)
                               >> 8;
             std::memcpy (wide + x * 4, &v, 8);
         }
-    }
+        return wide;
+    };
 
     const juce::Image::BitmapData below (under, juce::Image::BitmapData::readOnly);
     juce::Image::BitmapData dst (into, juce::Image::BitmapData::readWrite);
@@ -737,8 +747,8 @@ void SkyPictures::stretchClouds (const juce::Image& under, juce::Image& into)
     {
         int y0 = 0, fy = 0;
         tap (y, H, ph, y0, fy);
-        const std::uint16_t* w0 = stretchWide.data() + (size_t) y0 * (size_t) span;
-        const std::uint16_t* w1 = stretchWide.data() + (size_t) std::min (y0 + 1, H - 1) * (size_t) span;
+        const std::uint16_t* w0 = stretched (y0, -1);
+        const std::uint16_t* w1 = stretched (std::min (y0 + 1, H - 1), y0);
         const std::uint8_t* u = below.getLinePointer (y);
         std::uint8_t* d = dst.getLinePointer (y);
         const auto upper = (std::uint16_t) (256 - fy), lower = (std::uint16_t) fy;

@@ -8,6 +8,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace solvane::sky
 {
@@ -215,12 +218,32 @@ void SkyPictures::resized() { retime(); }
 
 void SkyPictures::composeBackdrop (int w, int h)
 {
-    backdrop = juce::Image (juce::Image::RGB, w, h, false);
+    const float s = (float) h / (float) std::max (1, baked->groundHeight);
+    // The night and the ground change only with the size: drawn once a size, from the ground's
+    // file, decoded for it and let go.
+    if (! groundLayer.isValid() || groundLayer.getWidth() != w || groundLayer.getHeight() != h)
+    {
+        groundLayer = juce::Image (juce::Image::RGB, w, h, false);
+        juce::Graphics g (groundLayer);
+        g.fillAll (juce::Colour (kNight));
+        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+        g.drawImageTransformed (baked->groundPicture(), juce::AffineTransform::scale (s));
+#if defined(__GLIBC__)
+        // The decoded ground's pages stay with this thread's heap, resident, until the C
+        // library is asked to give them back.
+        malloc_trim (0);
+#endif
+    }
+    if (! backdrop.isValid() || backdrop.getWidth() != w || backdrop.getHeight() != h)
+        backdrop = juce::Image (juce::Image::RGB, w, h, false);
+    {
+        const juce::Image::BitmapData from (groundLayer, juce::Image::BitmapData::readOnly);
+        juce::Image::BitmapData to (backdrop, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < h; ++y)
+            std::memcpy (to.getLinePointer (y), from.getLinePointer (y), (size_t) w * (size_t) to.pixelStride);
+    }
     juce::Graphics g (backdrop);
-    g.fillAll (juce::Colour (kNight));
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-    const float s = (float) h / (float) std::max (1, baked->ground.getHeight());
-    g.drawImageTransformed (baked->ground, juce::AffineTransform::scale (s));
 
     // The dawn was painted in the octave's colour (255, 138, 61); each channel is scaled to
     // the scene's dawn. Its pixels carry no alpha, so drawing it adds its light.
@@ -267,8 +290,14 @@ void SkyPictures::paint (juce::Graphics& g)
     paintH = ph;
     const auto fits = [&]
     { return frame.isValid() && frame.getWidth() == pw && frame.getHeight() == ph; };
-    // Frames handed over show as they land; otherwise (advance, a first paint, a new size) the
-    // frame is composed here.
+    // Frames handed over show as they land; at a new size the last one shows stretched until
+    // the worker's frame of the size lands (the next tick asks for it). Otherwise (advance, a
+    // first paint) the frame is composed here.
+    if (handingOver && worker != nullptr && frame.isValid() && ! fits())
+    {
+        g.drawImage (frame, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+        return;
+    }
     if (! fits() || (! handingOver && frameOf != frameCount))
     {
         if (worker != nullptr)
@@ -372,7 +401,12 @@ void SkyPictures::prepareSprite()
     {
         spriteKeyDecoding = want;
         spriteDecode = std::async (std::launch::async, [set = baked, want]
-                                   { return set->sprites.at (want).image(); });
+                                   {
+                                       auto image = set->sprites.at (want).image();
+#if defined(__GLIBC__)
+                                       malloc_trim (0); // the decoding's temporaries' pages
+#endif
+                                       return image; });
     }
 }
 

@@ -78,7 +78,11 @@ public:
         };
 
         bool ok = false; // every required picture was read
-        juce::Image ground, planet, dawnPicture;
+        // The ground stays a JPEG file (it is large and only drawn when a sky of a new size
+        // makes its backdrop): its file and size.
+        Bytes groundFile;
+        int groundWidth = 0, groundHeight = 0;
+        juce::Image planet, dawnPicture;
         Bytes dawnLight; // the dawn as (blue, green, red, 0) pixels
         int dawnWidth = 0, dawnHeight = 0;
         std::array<float, 2> planetCentre {};
@@ -97,6 +101,9 @@ public:
         {
             return craft * 8 + variant * 4 + (rightward ? 2 : 0) + (far ? 1 : 0);
         }
+
+        // The ground's picture, decoded (invalid when it does not decode).
+        juce::Image groundPicture() const;
 
         // Reads "layout.txt" and the pictures it names; stops early when `cancel` is set.
         static std::shared_ptr<const Baked> build (const FileSource& files, const std::atomic<bool>* cancel = nullptr);
@@ -269,11 +276,13 @@ private:
     std::array<float, 4> claimedFor { kNoClaim, kNoClaim, kNoClaim, kNoClaim };
     int composeCounter = 0;
     juce::Image clouds, backdrop; // the backdrop in RGB, copied as it is
+    juce::Image groundLayer;      // the night and the ground at the backdrop's size
     std::array<float, 3> backdropDawn { { -1.0f, -1.0f, -1.0f } };
     std::vector<int> sunProfile;
     std::vector<std::uint8_t> composeScratch;    // a layer's rows, unwrapped
     std::vector<int> stretchFrom, stretchWeight; // per target column: source column, weight of the next
-    std::vector<std::uint16_t> stretchWide;      // the clouds' rows stretched to the frame's width
+    std::vector<std::uint16_t> stretchWide;      // two of the clouds' rows stretched to the frame's width
+    std::array<int, 2> stretchRows { { -1, -1 } }; // the clouds' rows they hold (-1: none)
     std::unique_ptr<ui::FrameWorker> worker;      // made when the timer first hands a frame over
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SkyPictures)

@@ -125,6 +125,18 @@ TEST (SkyPictures, ItsWorkerComposesTheFramesAPaintWould)
     sky->advance (0.0); // the same scene, composed at the paint
     EXPECT_EQ (difference (handed, frameOf (*sky)), 0.0);
 
+    // At a new size the paint stretches the last frame until the worker's frame of the size
+    // lands, and that one is again what the paint would compose.
+    sky->handOver (0.1);
+    sky->waitForFrame();
+    sky->setSize (160, 70);
+    frameOf (*sky);
+    sky->handOver (0.1);
+    sky->waitForFrame();
+    const auto resized = frameOf (*sky);
+    sky->advance (0.0);
+    EXPECT_EQ (difference (resized, frameOf (*sky)), 0.0);
+
     // Ticks that find the worker busy are not composed; closing waits for the frame under way.
     for (int i = 0; i < 5; ++i)
         sky->handOver (0.1);
