@@ -12,13 +12,17 @@ namespace
 using State = juce::RenderingHelpers::SoftwareRendererSavedState;
 using Rectangles = juce::RenderingHelpers::ClipRegions<State>::RectangleListRegion;
 
-// The renderer's current state: its target, clip, transform, fill and resampling quality.
+// The software renderer's current state (its target, clip, transform, fill and resampling
+// quality), or null when the context is another renderer.
 struct StateOf : juce::LowLevelGraphicsSoftwareRenderer
 {
-    static State& of (juce::LowLevelGraphicsSoftwareRenderer& r)
+    static State* of (juce::Graphics& g)
     {
+        auto* r = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+        if (r == nullptr)
+            return nullptr;
         auto stackOf = &StateOf::stack;
-        return *(r.*stackOf).operator->();
+        return (r->*stackOf).operator->();
     }
 };
 
@@ -156,16 +160,10 @@ bool rowsInto (State& s, const juce::Image& picture, const juce::AffineTransform
         if (part.isEmpty())
             continue;
         for (int y = part.getY(); y < part.getBottom(); ++y)
-        {
             row (from.getPixelPointer (part.getX() - tx, y - ty), to.getPixelPointer (part.getX(), y), part.getWidth(),
                  format == juce::Image::ARGB);
-        }
     }
     return true;
-}
-juce::LowLevelGraphicsSoftwareRenderer* softwareOf (juce::Graphics& g)
-{
-    return dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
 }
 } // namespace
 
@@ -182,7 +180,7 @@ bool drawOpaque (juce::Graphics& g, const juce::Image& rgb, juce::Rectangle<floa
         else
             std::memcpy (to, from, (size_t) n * 3);
     };
-    if (auto* r = softwareOf (g); r != nullptr && rgb.getFormat() == juce::Image::RGB && rowsInto (StateOf::of (*r), rgb, placed, copy))
+    if (auto* state = StateOf::of (g); state != nullptr && rgb.getFormat() == juce::Image::RGB && rowsInto (*state, rgb, placed, copy))
         return true;
     g.drawImageTransformed (rgb, placed);
     return false;
@@ -192,7 +190,7 @@ bool drawOver (juce::Graphics& g, const juce::Image& argb, const juce::AffineTra
 {
     if (! argb.isValid())
         return false;
-    if (auto* r = softwareOf (g); r != nullptr && argb.getFormat() == juce::Image::ARGB && rowsInto (StateOf::of (*r), argb, t, over))
+    if (auto* state = StateOf::of (g); state != nullptr && argb.getFormat() == juce::Image::ARGB && rowsInto (*state, argb, t, over))
         return true;
     g.drawImageTransformed (argb, t);
     return false;

@@ -183,13 +183,19 @@ void SkyPictures::handOver (double dt)
     worker->post();
 }
 
-void SkyPictures::takeLanded()
+bool SkyPictures::swapLanded()
 {
     if (worker == nullptr || worker->busy() || ! landed.exchange (false, std::memory_order_acquire))
-        return;
+        return false;
     std::swap (frame, landedFrame);
     frameOf = shot.tick;
-    repaint();
+    return true;
+}
+
+void SkyPictures::takeLanded()
+{
+    if (swapLanded())
+        repaint();
 }
 
 void SkyPictures::handleAsyncUpdate() { takeLanded(); }
@@ -303,11 +309,7 @@ void SkyPictures::paint (juce::Graphics& g)
         if (worker != nullptr)
         {
             worker->waitIdle();
-            if (landed.exchange (false, std::memory_order_acquire))
-            {
-                std::swap (frame, landedFrame);
-                frameOf = shot.tick;
-            }
+            swapLanded();
         }
         if (! fits() || (! handingOver && frameOf != frameCount))
         {

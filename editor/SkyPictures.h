@@ -229,7 +229,8 @@ private:
     // when due).
     void composeFrameOf (juce::Image& into);
     void composeCloudsTimed();
-    // Shows the frame the worker has landed, if there is one.
+    // Takes the frame the worker has landed, if it has one and is idle; takeLanded repaints too.
+    bool swapLanded();
     void takeLanded();
     void composeBackdrop (int w, int h);
     void drawCraft (juce::Graphics& g, float w, float h) const;
