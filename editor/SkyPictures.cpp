@@ -121,7 +121,7 @@ void SkyPictures::step (double dt)
     billow = std::fmod (billow + (0.12 * std::clamp ((double) climate.mod, 0.0, 2.0) + 0.03) / 1.2 * m, 3.0);
     if (! std::isfinite (billow) || billow < 0.0)
         billow = 0.0;
-    ++frameCount;
+    ++tickCount;
 }
 
 SkyPictures::Shot SkyPictures::shotNow (int pw, int ph) const
@@ -135,7 +135,8 @@ SkyPictures::Shot SkyPictures::shotNow (int pw, int ph) const
     s.height = getHeight();
     s.pw = pw;
     s.ph = ph;
-    s.tick = frameCount;
+    s.tick = tickCount;
+    s.picture = shot.tick == tickCount ? shot.picture : frameCount + 1; // the tick again: the same picture
     s.sprite = sprite;
     s.spriteKey = sprite.isValid() ? spriteKeyHeld : -1;
     return s;
@@ -152,6 +153,7 @@ void SkyPictures::advance (double dt)
     step (dt);
     shot = shotNow (shot.pw, shot.ph);
     composeCloudsTimed();
+    frameCount = shot.picture;
     repaint();
 }
 
@@ -171,6 +173,8 @@ void SkyPictures::handOver (double dt)
         worker = std::make_unique<ui::FrameWorker> (
             [this]
             {
+                if (frameGate)
+                    frameGate();
                 composeCloudsTimed();
                 composeFrameOf (landedFrame);
                 landed.store (true, std::memory_order_release);
@@ -179,8 +183,18 @@ void SkyPictures::handOver (double dt)
             { triggerAsyncUpdate(); });
     if (worker->busy())
         return; // the worker is still on an earlier tick: this one is not composed
+    // A frame that landed since the tick began is shown (and counted) before the next one
+    // overwrites it.
+    takeLanded();
     shot = shotNow (paintW, paintH);
     worker->post();
+}
+
+void SkyPictures::gateFrames (std::function<void()> gate)
+{
+    if (worker != nullptr)
+        worker->waitIdle();
+    frameGate = std::move (gate);
 }
 
 bool SkyPictures::swapLanded()
@@ -189,6 +203,7 @@ bool SkyPictures::swapLanded()
         return false;
     std::swap (frame, landedFrame);
     frameOf = shot.tick;
+    frameCount = shot.picture;
     return true;
 }
 
@@ -304,19 +319,20 @@ void SkyPictures::paint (juce::Graphics& g)
         g.drawImage (frame, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
         return;
     }
-    if (! fits() || (! handingOver && frameOf != frameCount))
+    if (! fits() || (! handingOver && frameOf != tickCount))
     {
         if (worker != nullptr)
         {
             worker->waitIdle();
             swapLanded();
         }
-        if (! fits() || (! handingOver && frameOf != frameCount))
+        if (! fits() || (! handingOver && frameOf != tickCount))
         {
-            if (shot.tick != frameCount || shot.width != getWidth() || shot.height != getHeight())
+            if (shot.tick != tickCount || shot.width != getWidth() || shot.height != getHeight())
             {
                 shot = shotNow (pw, ph);
                 composeCloudsTimed();
+                frameCount = shot.picture;
             }
             shot.pw = pw;
             shot.ph = ph;
@@ -337,7 +353,7 @@ void SkyPictures::composeFrameOf (juce::Image& into)
     const float moved = std::abs (d.r - backdropDawn[0]) + std::abs (d.g - backdropDawn[1]) + std::abs (d.b - backdropDawn[2]);
     const float off = std::abs (d.r - target.r) + std::abs (d.g - target.g) + std::abs (d.b - target.b);
     if (! backdrop.isValid() || backdrop.getWidth() != pw || backdrop.getHeight() != ph
-        || (moved > 0.004f && (shot.tick % 4 == 0 || off <= 0.004f)))
+        || (moved > 0.004f && (shot.picture % 4 == 0 || off <= 0.004f)))
         composeBackdrop (pw, ph);
     if (! into.isValid() || into.getWidth() != pw || into.getHeight() != ph)
         into = juce::Image (juce::Image::RGB, pw, ph, false);
@@ -429,9 +445,9 @@ void SkyPictures::drawCraft (juce::Graphics& g, float w, float h) const
     const auto& info = baked->sprites.at (shot.spriteKey);
     g.setOpacity (std::min (1.0f, pose.fade));
     g.drawImageTransformed (shot.sprite, juce::AffineTransform::translation (-info.anchorX, -info.anchorY)
-                                        .rotated (-(pose.angle - info.angle))
-                                        .scaled (pose.size * w / info.reach)
-                                        .translated (w * pose.x, (1.0f - pose.y) * h));
+                                             .rotated (-(pose.angle - info.angle))
+                                             .scaled (pose.size * w / info.reach)
+                                             .translated (w * pose.x, (1.0f - pose.y) * h));
     g.setOpacity (1.0f);
 }
 } // namespace solvane::sky

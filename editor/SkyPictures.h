@@ -155,6 +155,7 @@ public:
         int width = 0, height = 0; // the component's size
         int pw = 0, ph = 0;        // the frame's pixels (none until a paint has told them)
         int tick = 0;              // the tick the shot is of
+        int picture = 0;           // its number among the pictures composed (the backdrop's pace)
         juce::Image sprite;        // the craft's decoded sprite, of key spriteKey (-1: none)
         int spriteKey = -1;
     };
@@ -174,6 +175,7 @@ public:
     Climate climate;
     std::function<Weather()> weather; // empty means silence
 
+    // The pictures composed; a tick that finds the worker busy composes none.
     int frames() const { return frameCount; }
     // The mean time of a clouds composition over the last 30 ticks; -1 until then.
     float composeMs() const { return composeMean.load (std::memory_order_relaxed); }
@@ -198,6 +200,9 @@ public:
     // One tick as the timer runs it: steps by dt and hands the frame to the worker (once a
     // paint has told the frame's size).
     void handOver (double dt);
+    // Runs `gate` on the worker before each frame it composes (for tests that hold the worker
+    // busy over the ticks they choose).
+    void gateFrames (std::function<void()> gate);
     // The key of the craft sprite held decoded (-1 when none) and a wait for the one on its way
     // (for tools and tests that paint at once).
     int spriteHeld() const { return spriteKeyHeld; }
@@ -249,22 +254,23 @@ private:
     // The message thread's: the scene it steps and what it shows.
     Scene scene;
     int rate = 30;
-    int frameCount = 0;
+    int tickCount = 0;  // ticks stepped
+    int frameCount = 0; // pictures composed, one a tick at most (a tick again at a new size is the same)
     double lastTime = 0.0;
     std::array<double, 3> drift {}; // each layer's offset, in pixels of its picture
     double billow = 0.0;
-    juce::Image frame;        // the frame shown, in RGB
-    int frameOf = -1;         // the tick `frame` shows
+    juce::Image frame;          // the frame shown, in RGB
+    int frameOf = -1;           // the tick `frame` shows
     int paintW = 0, paintH = 0; // the frame's pixels at the last paint
-    bool handingOver = false; // the timer drives the sky: frames come from the worker
-    juce::Image sprite;       // the decoded sprite of key spriteKeyHeld
+    bool handingOver = false;   // the timer drives the sky: frames come from the worker
+    juce::Image sprite;         // the decoded sprite of key spriteKeyHeld
     int spriteKeyHeld = -1, spriteKeyDecoding = -1;
     std::future<juce::Image> spriteDecode;
 
     // The composition's (the worker's while it composes): the shot and all it keeps between
     // frames.
     Shot shot;
-    juce::Image landedFrame;          // the worker's frame until it is shown
+    juce::Image landedFrame;            // the worker's frame until it is shown
     std::atomic<bool> landed { false }; // landedFrame holds a frame not shown yet
     std::atomic<float> composeMean { -1.0f };
     double composeTotal = 0.0;
@@ -280,11 +286,12 @@ private:
     juce::Image groundLayer;      // the night and the ground at the backdrop's size
     std::array<float, 3> backdropDawn { { -1.0f, -1.0f, -1.0f } };
     std::vector<int> sunProfile;
-    std::vector<std::uint8_t> composeScratch;    // a layer's rows, unwrapped
-    std::vector<int> stretchFrom, stretchWeight; // per target column: source column, weight of the next
-    std::vector<std::uint16_t> stretchWide;      // two of the clouds' rows stretched to the frame's width
+    std::vector<std::uint8_t> composeScratch;      // a layer's rows, unwrapped
+    std::vector<int> stretchFrom, stretchWeight;   // per target column: source column, weight of the next
+    std::vector<std::uint16_t> stretchWide;        // two of the clouds' rows stretched to the frame's width
     std::array<int, 2> stretchRows { { -1, -1 } }; // the clouds' rows they hold (-1: none)
-    std::unique_ptr<ui::FrameWorker> worker;      // made when the timer first hands a frame over
+    std::function<void()> frameGate;               // run by the worker before each frame
+    std::unique_ptr<ui::FrameWorker> worker;       // made when the timer first hands a frame over
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SkyPictures)
 };

@@ -8,6 +8,9 @@
 #include "sky/CraftDebug.h"
 #include "sky/EmbeddedArt.h"
 
+#include <condition_variable>
+#include <mutex>
+
 namespace solvane::tests
 {
 namespace
@@ -141,6 +144,112 @@ TEST (SkyPictures, ItsWorkerComposesTheFramesAPaintWould)
     for (int i = 0; i < 5; ++i)
         sky->handOver (0.1);
     sky.reset();
+}
+
+// Each frame the worker composes waits for a pass, so that the test decides which ticks find
+// the worker busy.
+class Passes
+{
+public:
+    void grant()
+    {
+        {
+            std::lock_guard lock (mutex);
+            ++left;
+        }
+        more.notify_all();
+    }
+    void take()
+    {
+        std::unique_lock lock (mutex);
+        more.wait (lock, [this]
+                   { return left > 0; });
+        --left;
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable more;
+    int left = 0;
+};
+
+// The set with blank cloud layers and no lights or craft, and a bright dawn: a frame is its
+// backdrop, so it changes exactly when the backdrop is made anew.
+PictureSet backdropOnly()
+{
+    auto set = PictureSet::make();
+    set.files.erase ("craft_kv31_v0_l_near.jpg");
+    for (auto it = set.files.begin(); it != set.files.end();)
+    {
+        const juce::String name (it->first);
+        if (name.endsWith ("_glowA.jpg") || name.endsWith ("_glowB.jpg") || name.endsWith ("_sun.jpg"))
+            it = set.files.erase (it);
+        else
+        {
+            if (name.startsWith ("veils_") || name.startsWith ("towers_") || name.startsWith ("bank_"))
+            {
+                const auto picture = juce::ImageFileFormat::loadFrom (it->second.data(), it->second.size());
+                it->second = jpegOf (juce::Image (juce::Image::RGB, picture.getWidth(), picture.getHeight(), true));
+            }
+            ++it;
+        }
+    }
+    juce::Image dawn (juce::Image::RGB, 16, 8, false);
+    dawn.clear (dawn.getBounds(), juce::Colour (0xffc0c0c0));
+    set.files["dawn.jpg"] = jpegOf (dawn);
+    return set;
+}
+
+// A tick that finds the worker busy composes nothing: the frames counted are the pictures
+// composed, and while the dawn moves its backdrop is made anew every fourth of them, whether
+// every tick composes (stepped, or handed to an idle worker) or only every second or third.
+TEST (SkyPictures, CountsAndPacesTheBackdropByPicturesComposed)
+{
+    const auto set = backdropOnly();
+    constexpr int kStepped = -1; // advance() on the calling thread
+    constexpr int kPictures = 12;
+    for (const int busyTicks : { kStepped, 0, 1, 2 })
+    {
+        Passes passes;
+        auto sky = skyOf (set);
+        sky->gateFrames ([&passes]
+                         { passes.take(); });
+        auto previous = frameOf (*sky); // a first paint composes and tells the frame's size
+        Climate fifth;
+        fifth.interval = 7; // the dawn moves from the octave's colour to the fifth's
+        sky->climate = fifth;
+
+        std::string changed, expected;
+        std::vector<int> counted, composed;
+        for (int n = 1; n <= kPictures; ++n)
+        {
+            if (busyTicks == kStepped)
+                sky->advance (0.05);
+            else
+            {
+                sky->handOver (0.05); // posted: the worker waits for its pass
+                for (int i = 0; i < busyTicks; ++i)
+                    sky->handOver (0.05); // finds the worker busy
+                passes.grant();
+                sky->waitForFrame();
+            }
+            counted.push_back (sky->frames());
+            composed.push_back (n);
+            const auto now = frameOf (*sky);
+            changed += difference (previous, now) > 0.0 ? 'x' : '.';
+            expected += n % 4 == 0 ? 'x' : '.';
+            previous = now;
+        }
+        EXPECT_EQ (counted, composed) << "frames counted after each picture, ticks found busy " << busyTicks;
+        EXPECT_EQ (changed, expected) << "pictures whose backdrop was made anew, ticks found busy " << busyTicks;
+
+        const juce::Image::BitmapData clouds (sky->cloudsImage(), juce::Image::BitmapData::readOnly);
+        int covered = 0;
+        for (int y = 0; y < clouds.height; ++y)
+            for (int x = 0; x < clouds.width; ++x)
+                covered += clouds.getPixelColour (x, y).getAlpha() != 0 ? 1 : 0;
+        EXPECT_EQ (covered, 0) << "the clouds are blank, so a frame is its backdrop";
+    }
 }
 
 TEST (SkyPictures, ABrokenSetIsNotReadyAndPaintsTheNight)
