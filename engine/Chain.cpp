@@ -24,7 +24,7 @@ bool sameBits (float a, float b) { return std::memcmp (&a, &b, sizeof a) == 0; }
 
 Chain::Chain() = default;
 
-double Chain::usableRate (double rate) { return std::isfinite (rate) && rate > 0.0 ? rate : kDefaultRate; }
+double Chain::usableRate (double rate) { return rate > 0.0 && rate <= kMaxSampleRate ? rate : kDefaultRate; }
 
 void Chain::prepare (double hostRate, int block)
 {

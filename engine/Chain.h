@@ -43,14 +43,17 @@ public:
         float grainRms = 0.0f;   // the freeze voices' grains
     };
 
-    // The rate a chain runs at before prepare, and in place of a rate that is not a
-    // finite number above 0.
+    // The rate a chain runs at before prepare, and in place of a rate that is not usable.
     static constexpr double kDefaultRate = 48000.0;
+    // The highest usable rate: well above what any audio interface runs at (768 kHz). The
+    // delay lines are sized from the rate, so a claimed rate far beyond it would ask for
+    // memory that cannot be had.
+    static constexpr double kMaxSampleRate = 4.0e6;
 
     Chain();
 
-    // The rate the chain runs at for a host's rate: the rate itself when it is finite and
-    // above 0, else kDefaultRate.
+    // The rate the chain runs at for a host's rate: the rate itself when it is above 0 and
+    // at most kMaxSampleRate, else kDefaultRate.
     static double usableRate (double sampleRate);
 
     // Sizes and clears everything and starts from silence with the default

@@ -8,7 +8,8 @@ namespace tarnwick::appkit
 namespace
 {
 constexpr auto kRelaxed = std::memory_order_relaxed;
-}
+constexpr double kMaxStep = 1 << 30; // samples in a history entry at most
+} // namespace
 
 LoadMeter::LoadMeter (int stages)
     : stageCount (std::clamp (stages, 0, kMaxStages))
@@ -53,7 +54,9 @@ void LoadMeter::block (const double* stageSeconds, double wallSeconds, int numSa
     pendingMax = std::max (pendingMax, (float) total);
     pendingSamples += numSamples;
 
-    const int step = std::max (1, (int) (0.1 * rate));
+    // A host may claim any finite rate: the step is bounded before the conversion, low enough
+    // that the samples counted toward it stay within an int.
+    const int step = (int) std::clamp (0.1 * rate, 1.0, kMaxStep);
     if (pendingSamples >= step)
     {
         const int index = (historyIndex.load (kRelaxed) + 1) % kHistory;

@@ -11,23 +11,21 @@ namespace
 // The first four bytes of JUCE's binary XML form.
 constexpr std::uint32_t kBinaryXmlMagic = 0x21324356;
 
-const juce::Identifier kParam ("PARAM");
 const juce::Identifier kId ("id");
 const juce::Identifier kValue ("value");
 
-// The value of a "PARAM" child as the parameter tree itself reads it.
-float valueOf (const juce::ValueTree& param) { return (float) param.getProperty (kValue); }
-
-template<typename Fn>
-void forEachParam (const juce::ValueTree& state, Fn&& fn)
+// The parameter whose value an element gives, whatever the element's type.
+juce::RangedAudioParameter* parameterOf (const juce::ValueTree& element, juce::AudioProcessorValueTreeState& tree)
 {
-    for (auto child : state)
-    {
-        if (child.hasType (kParam))
-            fn (child);
-        else
-            forEachParam (child, fn); // the guard has bounded the depth
-    }
+    return element.hasProperty (kId) ? tree.getParameter (element.getProperty (kId).toString()) : nullptr;
+}
+
+float defaultOf (const juce::RangedAudioParameter& p) { return p.convertFrom0to1 (p.getDefaultValue()); }
+
+// The value an element gives its parameter, as the parameter tree itself reads it.
+float valueOf (const juce::ValueTree& element, const juce::RangedAudioParameter& p)
+{
+    return (float) element.getProperty (kValue, defaultOf (p));
 }
 } // namespace
 
@@ -42,26 +40,24 @@ std::unique_ptr<juce::XmlElement> read (const void* data, int size)
 
 void clampParameters (juce::ValueTree& state, juce::AudioProcessorValueTreeState& tree)
 {
-    forEachParam (state, [&] (juce::ValueTree param)
-                  {
-        auto* p = tree.getParameter (param.getProperty (kId).toString());
-        if (p == nullptr || ! param.hasProperty (kValue))
-            return;
+    if (auto* p = parameterOf (state, tree); p != nullptr && state.hasProperty (kValue))
+    {
         const auto range = p->getNormalisableRange();
-        const float v = valueOf (param);
+        const float v = valueOf (state, *p);
         if (! std::isfinite (v) || v < range.start || v > range.end)
-            param.setProperty (kValue, p->convertFrom0to1 (p->getDefaultValue()), nullptr); });
+            state.setProperty (kValue, defaultOf (*p), nullptr);
+    }
+    for (auto child : state)
+        clampParameters (child, tree); // the guard has bounded the depth
 }
 
 void setParameters (const juce::ValueTree& parameterState, juce::AudioProcessorValueTreeState& tree)
 {
-    for (const auto& param : parameterState)
+    for (const auto& child : parameterState)
     {
-        if (! param.hasType (kParam) || ! param.hasProperty (kValue))
-            continue;
-        if (auto* p = tree.getParameter (param.getProperty (kId).toString()))
+        if (auto* p = parameterOf (child, tree))
         {
-            const float normalised = p->convertTo0to1 (valueOf (param));
+            const float normalised = p->convertTo0to1 (valueOf (child, *p));
             if (normalised != p->getValue())
                 p->setValueNotifyingHost (normalised);
         }

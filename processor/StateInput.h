@@ -11,12 +11,15 @@ namespace solvane::state_input
 // refused or unreadable.
 std::unique_ptr<juce::XmlElement> read (const void* data, int size);
 
-// Replaces, anywhere in `state`, the "value" of every "PARAM" child that names a parameter
-// of `tree` by that parameter's default when it is not a finite number within the
-// parameter's range.
+// Replaces, in `state` and anywhere below it, the "value" of every element whose "id" names a
+// parameter of `tree` by that parameter's default when it is not a finite number within the
+// parameter's range. Elements of any type count: the parameter tree reads a parameter's value
+// from any child of its state that carries the parameter's id, not only from "PARAM" ones.
 void clampParameters (juce::ValueTree& state, juce::AudioProcessorValueTreeState& tree);
 
-// Sets the parameters listed in a parameter state (a "Solvane" tree of "PARAM" children)
-// straight away, from any thread: the parameters' values are atomic.
+// Sets the parameters that a parameter state (a "Solvane" tree) gives straight away, from any
+// thread (the parameters' values are atomic), reading its children as the parameter tree does
+// when the state is put into it: any child that carries a parameter's id, the last such child
+// winning, and the default where it has no "value".
 void setParameters (const juce::ValueTree& parameterState, juce::AudioProcessorValueTreeState& tree);
 } // namespace solvane::state_input

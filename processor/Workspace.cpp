@@ -36,7 +36,12 @@ Workspace::Workspace (juce::AudioProcessor& owner, juce::AudioProcessorValueTree
         [s = &state]
         { return s->copyState(); },
         [s = &state] (const juce::ValueTree& t)
-        { s->replaceState (t.createCopy()); },
+        {
+            // A register's tree reaches the parameters only with every value in range.
+            auto copy = t.createCopy();
+            state_input::clampParameters (copy, *s);
+            s->replaceState (copy);
+        },
         { 4, 64, 4 }),
       processor (owner),
       tree (state)

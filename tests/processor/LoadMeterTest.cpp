@@ -100,6 +100,17 @@ TEST (LoadMeter, HistoryTakesOneMaximumPerTenthAndCarriesTheRest)
     EXPECT_EQ (n.historyIndex.load(), 1);
 }
 
+TEST (LoadMeter, AtARateBeyondAnyInterfaceATenthTakesThatManySamples)
+{
+    // A tenth of a second at 1e12 Hz is 1e11 samples, more than an int holds.
+    LoadMeter m (2);
+    m.prepare (1e12, 512);
+    for (int i = 0; i < 4; ++i)
+        m.block (nullptr, 1e-9, 512);
+    EXPECT_EQ (m.historyIndex.load(), 0);
+    EXPECT_TRUE (std::isfinite (m.total()));
+}
+
 TEST (LoadMeter, WithoutStageTimesTheStagesDecayWhileTheTotalIsMeasured)
 {
     Meter m;

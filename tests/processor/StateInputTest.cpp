@@ -43,6 +43,17 @@ std::string withParam (const char* id, const std::string& value)
     return xml;
 }
 
+// The valid state with `fragment` added to each of its parameter states (the live one and
+// registers A and C), after their children or, with `first`, before them.
+std::string withChildren (const std::string& fragment, bool first)
+{
+    auto xml = validStateXml();
+    const std::string key = first ? "presetIndex=\"1\">" : "</Solvane>";
+    for (auto at = xml.find (key); at != std::string::npos; at = xml.find (key, at + key.size() + fragment.size()))
+        xml.insert (first ? at + key.size() : at, fragment);
+    return xml;
+}
+
 std::string nested (int depth)
 {
     std::string s = "<SolvaneState version=\"1\" showVoiceB=\"1\">";
@@ -127,6 +138,94 @@ TEST_F (ProcessorFixture, ValuesThatAreNoFiniteNumberInRangeLandAsTheDefault)
             EXPECT_FALSE (again.containsIgnoreCase ("nan") || again.containsIgnoreCase ("inf")) << c.text;
         }
     }
+}
+
+TEST_F (ProcessorFixture, ValuesGivenByChildrenOfAnyTypeLandInRangeAndAreSavedClean)
+{
+    // The parameter tree reads a parameter's value from any child of its state that carries
+    // the parameter's id (the last such child wins); "X" and "Param" are no types it writes.
+    // The valid state gives "predelay" 120 and "voiceb" 3; the rest are the defaults.
+    struct Case
+    {
+        const char* what;
+        const char* fragment;
+        bool first; // before the PARAM children instead of after them
+        const char* id;
+        float expected;
+    };
+    const std::vector<Case> cases {
+        { "nan", "<X id=\"predelay\" value=\"nan\"/>", false, "predelay", 0.0f },
+        { "inf", "<Param id=\"voiceb\" value=\"inf\"/>", false, "voiceb", 0.0f },
+        { "-inf", "<X id=\"mix\" value=\"-inf\"/>", false, "mix", 35.0f },
+        { "a float's inf", "<X id=\"amount\" value=\"1e39\"/>", false, "amount", 0.6f },
+        { "above the range", "<X id=\"tone\" value=\"50000\"/>", false, "tone", 8890.0f },
+        { "below the range", "<X id=\"decay\" value=\"-3\"/>", false, "decay", 4.0f },
+        { "text", "<X id=\"decay\" value=\"loud\"/>", false, "decay", 4.0f },
+        { "two damaged ones", "<X id=\"predelay\" value=\"nan\"/><X id=\"predelay\" value=\"1e39\"/>", false, "predelay", 0.0f },
+        { "a damaged one before the PARAM", "<X id=\"predelay\" value=\"nan\"/>", true, "predelay", 120.0f },
+        { "no value: the default", "<X id=\"predelay\"/>", false, "predelay", 0.0f },
+        { "a valid value", "<X id=\"predelay\" value=\"60\"/>", false, "predelay", 60.0f },
+        { "nested in another child", "<Group><X id=\"amount\" value=\"nan\"/></Group>", false, "amount", 0.6f },
+        { "nested in a PARAM", "<PARAM id=\"bloom\" value=\"0\"><PARAM id=\"tone\" value=\"nan\"/></PARAM>", false, "tone", 8890.0f },
+    };
+    for (const auto& c : cases)
+    {
+        for (bool fromHost : { false, true })
+        {
+            SCOPED_TRACE (std::string (c.what) + (fromHost ? ", from a host thread" : ""));
+            SolvaneProcessor target;
+            const auto bytes = xmlBlob (withChildren (c.fragment, c.first));
+            if (fromHost)
+            {
+                std::thread ([&]
+                             { target.setStateInformation (bytes.getData(), (int) bytes.getSize()); })
+                    .join();
+                // In effect before the landing, and the same value as after it.
+                EXPECT_FLOAT_EQ (get (target, c.id), c.expected) << "before the landing";
+            }
+            else
+            {
+                target.setStateInformation (bytes.getData(), (int) bytes.getSize());
+            }
+            pump();
+
+            EXPECT_FLOAT_EQ (get (target, c.id), c.expected);
+            EXPECT_TRUE (allParametersSane (target));
+            EXPECT_EQ (problemInSaved (saved (target), target.apvts), juce::String());
+
+            // Registers A and C hold the same state.
+            for (int r : { 0, 2 })
+            {
+                target.workspace.history.switchTo (r);
+                EXPECT_FLOAT_EQ (get (target, c.id), c.expected) << "register " << r;
+                EXPECT_TRUE (allParametersSane (target)) << "register " << r;
+            }
+            EXPECT_EQ (problemInSaved (saved (target), target.apvts), juce::String());
+        }
+    }
+}
+
+TEST_F (ProcessorFixture, ATreeGivenToARegisterReachesTheParametersInRange)
+{
+    const auto damaged = juce::ValueTree::fromXml ("<Solvane><X id=\"predelay\" value=\"nan\"/><X id=\"tone\" value=\"1e6\"/></Solvane>");
+    auto& history = proc->workspace.history;
+    auto expectDefaults = [&] (const char* how)
+    {
+        EXPECT_FLOAT_EQ (get ("predelay"), 0.0f) << how;
+        EXPECT_FLOAT_EQ (get ("tone"), 8890.0f) << how;
+        EXPECT_TRUE (allParametersSane (*proc)) << how;
+    };
+
+    set ("predelay", 50.0f);
+    set ("tone", 3000.0f);
+    history.applyEditImpl (history.active, damaged, tarnwick::appkit::CompareHistory::Reason::applied, "edit");
+    expectDefaults ("the active register");
+
+    set ("predelay", 50.0f);
+    set ("tone", 3000.0f);
+    history.applyEditImpl (2, damaged, tarnwick::appkit::CompareHistory::Reason::applied, "edit");
+    history.switchTo (2);
+    expectDefaults ("another register, switched to");
 }
 
 TEST_F (ProcessorFixture, ARestoreFromAHostThreadIsHeardFromTheNextBlock)

@@ -1,7 +1,11 @@
 // The holder's plug-in state: "filterState" as Base64 of the processor's state, state files,
 // and the refusal of states too large to be sane.
 #include "Probe.h"
+#include "processor/SolvaneProcessor.h"
 #include "standalone/StateBlob.h"
+#include "support/MessageLoop.h"
+#include "support/StateBytes.h"
+#include "support/StateMutator.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +107,45 @@ TEST_F (HolderState, StateFilesLoadUpToTheLimitAndNoFurther)
     EXPECT_EQ (probe.state, pattern (1000, 2));
 
     EXPECT_FALSE (holder.loadStateFile (file.getFile().getSiblingFile ("does-not-exist")));
+}
+
+// With the product's own processor: a stored state whose value comes through a child of
+// another type than "PARAM" is reloaded in range and saved back clean.
+TEST (HolderProductState, DamagedStoredValuesAreReloadedInRangeAndSavedBackClean)
+{
+    struct Case
+    {
+        const char* id;
+        const char* value;
+    };
+    const std::vector<Case> cases { { "amount", "nan" }, { "amount", "inf" }, { "amount", "7" }, { "decay", "loud" } };
+
+    ScopedEnvironment noJack { "JACK_DEFAULT_SERVER", "solvane-unit-tests-no-server" };
+    juce::PropertySet settings;
+    ProbeHolder holder { settings };
+    auto* product = dynamic_cast<SolvaneProcessor*> (holder.processor.get());
+    ASSERT_NE (product, nullptr);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (c.id) + " = " + c.value);
+        auto xml = validStateXml();
+        const std::string param = std::string ("<PARAM id=\"") + c.id + "\" value=\"";
+        for (auto at = xml.find (param); at != std::string::npos; at = xml.find (param, at))
+            xml.replace (at, xml.find ("/>", at) - at, std::string ("<X id=\"") + c.id + "\" value=\"" + c.value + "\"");
+        const auto bytes = binaryXml (xml);
+        settings.setValue ("filterState", juce::MemoryBlock (bytes.data(), bytes.size()).toBase64Encoding());
+
+        holder.reloadPluginState();
+        pump();
+        auto* p = product->apvts.getParameter (c.id);
+        EXPECT_FLOAT_EQ (p->getValue(), p->getDefaultValue());
+
+        holder.savePluginState(); // as at quit
+        juce::MemoryBlock stored;
+        ASSERT_TRUE (stored.fromBase64Encoding (settings.getValue ("filterState")));
+        EXPECT_EQ (problemInSaved (stored, product->apvts), juce::String());
+    }
 }
 
 TEST_F (HolderState, LastFileFallsBackToDocuments)

@@ -12,11 +12,20 @@ namespace
 
 thread_local bool armed = false;
 thread_local int allocations = 0;
+thread_local std::size_t largestRequest = 0;
+
+void counted (std::size_t size)
+{
+    if (armed)
+    {
+        ++allocations;
+        largestRequest = std::max (largestRequest, size);
+    }
+}
 
 void* allocate (std::size_t size)
 {
-    if (armed)
-        ++allocations;
+    counted (size);
     if (void* p = std::malloc (size == 0 ? 1 : size))
         return p;
     throw std::bad_alloc();
@@ -24,8 +33,7 @@ void* allocate (std::size_t size)
 
 void* allocateAligned (std::size_t size, std::align_val_t align)
 {
-    if (armed)
-        ++allocations;
+    counted (size);
     const std::size_t a = std::max (static_cast<std::size_t> (align), sizeof (void*));
     if (void* p = std::aligned_alloc (a, (size + a - 1) / a * a))
         return p;
@@ -40,12 +48,15 @@ namespace solvane::tests
 AllocationCounter::AllocationCounter()
 {
     allocations = 0;
+    largestRequest = 0;
     armed = true;
 }
 
 AllocationCounter::~AllocationCounter() { armed = false; }
 
 int AllocationCounter::count() const { return allocations; }
+
+std::size_t AllocationCounter::largest() const { return largestRequest; }
 
 } // namespace solvane::tests
 
