@@ -118,4 +118,20 @@ bool setAside (const juce::File& file)
               << backup.getFullPathName() << " and fresh settings are used\n";
     return true;
 }
+
+bool setAsideIfUnreadable (const juce::File& file)
+{
+    if (! file.existsAsFile() || file.getSize() == 0 || readable (file))
+        return false;
+    return setAside (file);
+}
+
+void reload (juce::PropertiesFile& settings, juce::StringArray* reported)
+{
+    settings.clear();
+    setAsideIfUnreadable (settings.getFile());
+    settings.reload();
+    dropRefusedValues (settings.getAllProperties(), settings.getFile(), reported);
+    settings.setNeedsToBeSaved (false);
+}
 } // namespace solvane::settings_file

@@ -38,4 +38,14 @@ std::unique_ptr<juce::XmlElement> xmlValue (const juce::PropertySet& settings, c
 // Moves the file beside itself as "<name>.unreadable" (or a free name like it) and says so in
 // one line on standard error; false, with a line saying that, when it could not be moved.
 bool setAside (const juce::File& file);
+
+// When `file` holds something that is no readable settings file (damaged, truncated, another
+// root, or refused by the state guard), sets it aside as above, so that the first save does not
+// silently replace it. False when the file was left where it was.
+bool setAsideIfUnreadable (const juce::File& file);
+
+// Reads `settings` again from its file in place of the values in memory, through the checks
+// above: an unreadable file is set aside first (the values are then empty) and refused values
+// are dropped (`reported` as in dropRefusedValues). Nothing is marked as changed.
+void reload (juce::PropertiesFile& settings, juce::StringArray* reported = nullptr);
 } // namespace solvane::settings_file

@@ -8,8 +8,22 @@ namespace solvane
 {
 namespace
 {
+juce::PropertiesFile::Options withoutLock (juce::PropertiesFile::Options o)
+{
+    o.processLock = nullptr;
+    return o;
+}
+
+juce::PropertiesFile::Options readOnlyOf (const juce::PropertiesFile::Options& o)
+{
+    auto r = withoutLock (o);
+    r.doNotSave = true;
+    return r;
+}
+} // namespace
+
 // The inter-process lock, waited for at most the given time.
-class BoundedLock
+class SharedPropertiesFile::BoundedLock
 {
 public:
     BoundedLock (juce::InterProcessLock& l, int waitMs)
@@ -30,15 +44,18 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (BoundedLock)
 };
-} // namespace
 
 SharedPropertiesFile::SharedPropertiesFile (const juce::File& f, const Options& o)
-    : juce::PropertiesFile (f, o),
-      processLock (*o.processLock),
-      readOnly (o)
+    : SharedPropertiesFile (f, o, BoundedLock (*o.processLock, kLockWaitMs))
 {
-    readOnly.processLock = nullptr;
-    readOnly.doNotSave = true;
+}
+
+// `firstRead` is held, when it could be had, while the base class reads the file.
+SharedPropertiesFile::SharedPropertiesFile (const juce::File& f, const Options& o, const BoundedLock&)
+    : juce::PropertiesFile (f, withoutLock (o)),
+      processLock (*o.processLock),
+      readOnly (readOnlyOf (o))
+{
     settings_file::dropRefusedValues (getAllProperties(), getFile(), &refused);
     known = getAllProperties();
     written = known;
@@ -49,7 +66,7 @@ SharedPropertiesFile::~SharedPropertiesFile()
     if ((needsToBeSaved() || heldBack) && ! saveShared() && heldBack)
         std::cerr << "Solvane: the settings file " << getFile().getFullPathName()
                   << " is held by another process; the last changes are not saved\n";
-    // The plain save of the base class would wait for the lock without a bound.
+    // The plain save of the base class would write without the lock and without the others' keys.
     setNeedsToBeSaved (false);
 }
 
@@ -99,11 +116,12 @@ void SharedPropertiesFile::takeInOthers()
     mine = merged;
 }
 
-void SharedPropertiesFile::propertyChanged()
+// Notes our own unwritten changes and, when the lock can be had in `lockWaitMs`, takes in the
+// others' keys under it; whether it could.
+bool SharedPropertiesFile::refresh (int lockWaitMs)
 {
-    const juce::ScopedLock sl (getLock());
     // Nothing waiting to be written: the last write (ours, perhaps through the plain save)
-    // stored everything up to the change that called us.
+    // stored everything up to now.
     if (! needsToBeSaved() && ! heldBack)
     {
         known = written;
@@ -112,18 +130,31 @@ void SharedPropertiesFile::propertyChanged()
     noteOwnChanges();
     bool locked = false;
     {
-        // While the lock is known to be held, changes do not wait for it again.
-        const BoundedLock pl (processLock, heldBack ? 0 : kLockWaitMs);
+        const BoundedLock pl (processLock, lockWaitMs);
         locked = pl.isLocked();
         if (locked)
             takeInOthers();
     }
     written = getAllProperties();
+    return locked;
+}
+
+void SharedPropertiesFile::propertyChanged()
+{
+    const juce::ScopedLock sl (getLock());
+    // While the lock is known to be held, changes do not wait for it again.
+    const bool locked = refresh (heldBack ? 0 : kLockWaitMs);
     juce::PropertiesFile::propertyChanged();
     if (locked)
         heldBack = false; // marked for saving again: the plain save writes everything
     else
         holdBack();
+}
+
+bool SharedPropertiesFile::reloadShared()
+{
+    const juce::ScopedLock sl (getLock());
+    return refresh (heldBack ? 0 : kLockWaitMs);
 }
 
 bool SharedPropertiesFile::saveShared() { return write (kLockWaitMs); }

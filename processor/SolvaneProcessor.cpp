@@ -43,6 +43,10 @@ tarnwick::appkit::UpdateChecker::Config updateConfig (juce::PropertiesFile* file
     auto c = tarnwick::appkit::updateConfigFor (kCard, kVersion);
     c.settings = [file]
     { return file; };
+    // Other processes share the file: read again under their lock, waited for only so long.
+    if (auto* shared = dynamic_cast<SharedPropertiesFile*> (file))
+        c.reloadSettings = [shared] (juce::PropertiesFile&)
+        { shared->reloadShared(); };
     return c;
 }
 } // namespace

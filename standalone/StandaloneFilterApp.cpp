@@ -35,7 +35,9 @@ StandaloneFilterApp::StandaloneFilterApp()
     options.processLock = &settingsLock;
 
     const auto file = options.getDefaultFile();
-    settings_check::setAsideIfUnreadable (file);
+    // The saved state and audio set-up are not silently replaced by the first save: the program
+    // starts with fresh settings.
+    solvane::settings_file::setAsideIfUnreadable (file);
 
     if (! file.hasWriteAccess())
         settings_check::reportUnwritable (file);

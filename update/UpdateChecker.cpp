@@ -341,7 +341,10 @@ UpdateChecker::UpdateChecker (Config c)
     shared->owner = this;
     if (auto* f = file())
     {
-        f->reload();
+        if (config.reloadSettings)
+            config.reloadSettings (*f);
+        else
+            f->reload();
         const auto seen = f->getValue (config.keyLastSeen);
         if (seen.isNotEmpty() && ! update::remoteIsNewer (utf8Of (config.version), utf8Of (seen)))
         {

@@ -74,6 +74,9 @@ public:
         juce::String appName;    // thread name and User-Agent
         juce::String version;    // the running version
         std::function<juce::PropertiesFile*()> settings;
+        // Reads the settings file again at construction; empty: the file's own reload. A file
+        // shared with other processes gives one that waits for them only so long.
+        std::function<void (juce::PropertiesFile&)> reloadSettings;
         juce::String keyLastSeen { "updateLastSeenLatest" };
         juce::String keyLastCheck { "updateLastCheckEpoch" };
         juce::String keyAutoCheck { "updateAutoCheck" };

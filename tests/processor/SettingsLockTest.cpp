@@ -152,6 +152,47 @@ TEST_F (SettingsLock, ChangesWaitInMemoryAndAreWrittenOnceTheLockIsFree)
     EXPECT_EQ (disk["theirs"], "x");
 }
 
+TEST_F (SettingsLock, OpeningAndReadingAgainDoNotWaitForAHeldLock)
+{
+    storeAsAnotherProcess (temp.getFile(), { { "zoom", "1.5" }, { "inputOf Fake", "2" } });
+    LockHolder holder (lockName);
+    ASSERT_TRUE (holder.holds());
+    SharedPropertiesFile file (temp.getFile(), options());
+    EXPECT_TRUE (holder.stillHolds()) << "the first read waited for the other process";
+    // Read without the lock: the file as it was, whole.
+    EXPECT_EQ (file.getAllProperties().getDescription(), onDisk (temp.getFile()).getDescription());
+    EXPECT_EQ (file.getValue ("zoom"), "1.5");
+
+    storeAsAnotherProcess (temp.getFile(), { { "theirs", "x" } });
+    EXPECT_FALSE (file.reloadShared());
+    EXPECT_TRUE (holder.stillHolds()) << "reading again waited for the other process";
+    EXPECT_FALSE (file.containsKey ("theirs")); // taken in once the lock is free
+}
+
+TEST_F (SettingsLock, AFileOpenedWhileTheLockWasHeldWorksOnceItIsFree)
+{
+    storeAsAnotherProcess (temp.getFile(), { { "zoom", "1.5" } });
+    LockHolder holder (lockName);
+    ASSERT_TRUE (holder.holds());
+    SharedPropertiesFile file (temp.getFile(), options());
+    file.setValue ("inputOf Fake", "2");
+    file.saveIfNeeded(); // does not wait either
+    ASSERT_TRUE (holder.stillHolds());
+
+    // The other process lets go late, after the waits gave up, and stored a key meanwhile.
+    storeAsAnotherProcess (temp.getFile(), { { "zoom", "1.5" }, { "theirs", "x" } });
+    holder.release();
+    EXPECT_TRUE (file.reloadShared());
+    EXPECT_EQ (file.getValue ("theirs"), "x");
+    EXPECT_EQ (file.getValue ("inputOf Fake"), "2"); // not yet written: kept
+    file.setValue ("zoom", 1.25);
+    EXPECT_TRUE (file.saveShared());
+    const auto disk = onDisk (temp.getFile());
+    EXPECT_EQ (disk["zoom"], "1.25");
+    EXPECT_EQ (disk["inputOf Fake"], "2");
+    EXPECT_EQ (disk["theirs"], "x");
+}
+
 TEST_F (SettingsLock, TheLastSaveDoesNotWaitForAHeldLock)
 {
     auto file = std::make_unique<SharedPropertiesFile> (temp.getFile(), options());

@@ -1,4 +1,5 @@
 #include "processor/Settings.h"
+#include "processor/SolvaneProcessor.h"
 #include "support/MessageLoop.h"
 #include "support/TestHome.h"
 
@@ -88,6 +89,23 @@ TEST_F (SettingsFixture, AFileJucesReaderCannotSurviveIsSetAside)
             }
         }
     }
+}
+
+TEST_F (SettingsFixture, ANewInstanceTakesInOtherProcessesKeysAndKeepsUnwrittenChanges)
+{
+    SolvaneProcessor first;
+    first.settings->file->setValue ("zoom", "1.25"); // waits for the delayed save
+    {
+        // Another process stores later; then this one makes an instance, whose update checker
+        // reads the file again.
+        juce::PropertiesFile other (Settings::location(), Settings::options());
+        other.setValue ("zoom", "2");
+        other.setValue ("inputOf Other/0", "x");
+        ASSERT_TRUE (other.save());
+    }
+    SolvaneProcessor second;
+    EXPECT_EQ (first.settings->file->getValue ("zoom"), "1.25");
+    EXPECT_EQ (first.settings->file->getValue ("inputOf Other/0"), "x");
 }
 
 // Two processes each hold the file; they run one after the other here, under separate locks.
