@@ -137,7 +137,7 @@ public:
     }
 
 private:
-    bool live() const { return gpu.target != nullptr && ! gpu.failed && ! gpu.context.hasFailed(); }
+    bool live() const { return gpu.target != nullptr && ! gpu.failedNow() && ! gpu.context.hasFailed(); }
 
     std::unique_ptr<sky::SkyView> makeView (const juce::String& name)
     {
@@ -156,7 +156,7 @@ private:
             view->setClimate (climate);
         if (const char* spoil = std::getenv ("SOLVANE_SKY_SPOIL"); spoil != nullptr && *spoil != 0)
             view->spoil = true;
-        if (gpu.attach (context.editor, *view, view.get()))
+        if (gpu.attach (context.editor, view->scene(), view.get()))
             return true;
         dropView();
         return false;

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 #include <thread>
 
@@ -29,7 +30,7 @@ constexpr unsigned kRender = 1u, kPaint = 2u;
 struct GlContext::Render
 {
     std::unique_ptr<GlxWindow> window;
-    juce::OpenGLRenderer* renderer = nullptr;
+    std::shared_ptr<juce::OpenGLRenderer> renderer;
     juce::Component* component = nullptr; // touched with the message lock held, while not quit
     bool paintsComponents = true, continuous = false, core = true;
     juce::OpenGLContext::OpenGLVersion wanted = juce::OpenGLContext::defaultGLVersion;
@@ -98,12 +99,15 @@ thread_local double renderingScale = 1.0;
 } // namespace
 
 // The target's cached image while attached: repaints only mark areas for the render thread,
-// and the peer paints nothing where the GL window lies.
+// and the peer paints nothing where the GL window lies. JUCE releases it before the component
+// is hidden or its peer's window is destroyed: the render thread stops there and its window
+// goes first, so that no frame is drawn into a destroyed drawable.
 class GlContext::Image : public juce::CachedComponentImage
 {
 public:
-    explicit Image (std::shared_ptr<Render> r)
-        : render (std::move (r))
+    Image (GlContext& c, std::shared_ptr<Render> r)
+        : owner (c),
+          render (std::move (r))
     {
     }
     void paint (juce::Graphics&) override {}
@@ -117,36 +121,78 @@ public:
         render->markDirty (&area);
         return false;
     }
-    void releaseResources() override {}
+    void releaseResources() override
+    {
+        if (owner.render == render)
+            owner.halt();
+    }
     const Render* of() const { return render.get(); }
+    bool belongsTo (const GlContext& c) const { return &owner == &c; }
 
 private:
+    GlContext& owner;
     std::shared_ptr<Render> render;
 };
 
+// Follows the target's moves, visibility and peer. What it sets off may detach the context
+// (a failure, the target's deletion); the context then lets go of the watcher without
+// deleting it, since JUCE is still inside the watcher's callback, and deletes it later.
 class GlContext::Watcher : public juce::ComponentMovementWatcher
 {
 public:
     Watcher (GlContext& c, juce::Component& component)
         : juce::ComponentMovementWatcher (&component),
-          context (c)
+          context (&c)
     {
     }
-    void componentMovedOrResized (bool, bool) override { context.place(); }
+    void componentMovedOrResized (bool, bool) override
+    {
+        if (const In in (context); in)
+            context->place();
+    }
     void componentPeerChanged() override
     {
-        context.stop();
-        context.follow();
+        if (const In in (context); in)
+        {
+            context->stop();
+            if (context != nullptr)
+                context->follow();
+        }
     }
-    void componentVisibilityChanged() override { context.follow(); }
+    void componentVisibilityChanged() override
+    {
+        if (const In in (context); in)
+            context->follow();
+    }
     void componentBeingDeleted (juce::Component& component) override
     {
         juce::ComponentMovementWatcher::componentBeingDeleted (component);
-        context.detach();
+        if (const In in (context); in)
+            context->detach();
     }
+    // Let go of by the context: calls nothing any more.
+    void mute() { context = nullptr; }
 
 private:
-    GlContext& context;
+    // Counts a callback in progress on the context.
+    struct In
+    {
+        explicit In (GlContext* c)
+            : to (c)
+        {
+            if (to != nullptr)
+                ++to->inWatcher;
+        }
+        ~In()
+        {
+            if (to != nullptr)
+                --to->inWatcher;
+        }
+        explicit operator bool() const { return to != nullptr; }
+        GlContext* to;
+    };
+
+    GlContext* context;
 };
 
 GlContext::GlContext() = default;
@@ -214,6 +260,7 @@ void GlContext::attachTo (juce::Component& component)
     if (! wasFailed && attachedTo == &component)
         return;
     detach();
+    leftBehind = false;
     attachedTo = &component;
     // Without a configuration GLX could make no window for the context at all.
     if (isFailureForced ("create") || ! hasFrameBufferConfig())
@@ -229,9 +276,26 @@ void GlContext::detach()
 {
     stopTimer();
     cancelPendingUpdate();
+    reportPending = false;
     stop();
-    watcher.reset();
+    dropWatcher();
     attachedTo = nullptr;
+}
+
+void GlContext::dropWatcher()
+{
+    if (inWatcher == 0)
+        retired.clear();
+    if (watcher == nullptr)
+        return;
+    if (inWatcher == 0)
+    {
+        watcher.reset();
+        return;
+    }
+    watcher->mute();
+    retired.push_back (std::move (watcher));
+    triggerAsyncUpdate();
 }
 
 bool GlContext::canRun() const
@@ -242,10 +306,19 @@ bool GlContext::canRun() const
 
 void GlContext::follow()
 {
+    if (stray != nullptr && stray->finished)
+        stray = nullptr;
     if (render != nullptr && ! canRun())
         stop();
     else if (render == nullptr && canRun())
-        start();
+    {
+        // The callbacks never run on two threads at once: a thread left behind may still be in
+        // them, so the next one starts only once it has ended (the timer looks again).
+        if (stray == nullptr)
+            start();
+        else if (! isTimerRunning())
+            startTimer (kInitCheckMs);
+    }
 }
 
 namespace
@@ -289,12 +362,11 @@ void GlContext::start()
     auto window = GlxWindow::create (reinterpret_cast<unsigned long> (component.getPeer()->getNativeHandle()),
                                      where.inWindow.getX(), where.inWindow.getY(), where.inWindow.getWidth(),
                                      where.inWindow.getHeight(), askMajor, askMinor, askMajor != 0);
-    if (window == nullptr)
+    if (window == nullptr || isFailureForced ("create"))
     {
         report (kNotCreated);
         return;
     }
-    leftBehind = false;
     auto r = std::make_shared<Render>();
     r->window = std::move (window);
     r->renderer = target;
@@ -313,13 +385,19 @@ void GlContext::start()
     render = r;
     last = r;
     if (paintsComponents)
-        component.setCachedComponentImage (new Image (r));
+        component.setCachedComponentImage (new Image (*this, r));
     r->thread = std::thread ([r]
                              { r->run(); });
     startTimer (kInitCheckMs);
 }
 
 void GlContext::stop()
+{
+    halt();
+    dropImage();
+}
+
+void GlContext::halt()
 {
     stopTimer();
     if (render == nullptr)
@@ -340,14 +418,20 @@ void GlContext::stop()
     }
     else
     {
-        // Stuck in the driver: its window goes, the thread and its context stay behind.
+        // Stuck in the driver: its window goes, the thread and its context stay behind. The
+        // thread touches nothing but what it co-owns, and no other starts until it has ended.
         r->left = true;
         leftBehind = true;
+        stray = r;
         r->window->abandon();
         r->thread.detach();
     }
+}
+
+void GlContext::dropImage()
+{
     if (attachedTo != nullptr)
-        if (auto* image = dynamic_cast<Image*> (attachedTo->getCachedComponentImage()); image != nullptr && image->of() == r.get())
+        if (auto* image = dynamic_cast<Image*> (attachedTo->getCachedComponentImage()); image != nullptr && image->belongsTo (*this))
             attachedTo->setCachedComponentImage (nullptr);
 }
 
@@ -355,6 +439,7 @@ void GlContext::place()
 {
     if (render == nullptr)
     {
+        stopTimer();
         follow();
         return;
     }
@@ -378,6 +463,7 @@ void GlContext::report (const juce::String& text)
     detach();
     failed = true;
     message = text;
+    reportPending = true;
     if (component != nullptr)
         component->repaint();
     triggerAsyncUpdate();
@@ -386,7 +472,11 @@ void GlContext::report (const juce::String& text)
 void GlContext::timerCallback()
 {
     if (render == nullptr)
+    {
+        stopTimer();
+        follow();
         return;
+    }
     if (render->initFailed)
     {
         juce::String detail;
@@ -394,7 +484,10 @@ void GlContext::timerCallback()
             const std::lock_guard<std::mutex> l (render->viewLock);
             detail = render->initDetail;
         }
-        report (juce::String (kNotInitialised) + detail);
+        // The message stays the one the guard records; what was wrong goes to standard error.
+        if (detail.isNotEmpty())
+            std::fprintf (stderr, "%s%s\n", kNotInitialised, detail.toRawUTF8());
+        report (kNotInitialised);
         return;
     }
     place();
@@ -404,6 +497,10 @@ void GlContext::timerCallback()
 
 void GlContext::handleAsyncUpdate()
 {
+    if (inWatcher == 0)
+        retired.clear();
+    if (! std::exchange (reportPending, false))
+        return;
     auto copy = onFailure;
     if (copy)
         copy (message);
@@ -429,7 +526,7 @@ void GlContext::triggerRepaint()
     r->wakeUp();
 }
 
-double GlContext::getRenderingScale() const
+double GlContext::getRenderingScale()
 {
     return renderingScale;
 }
@@ -477,8 +574,8 @@ void GlContext::Render::run()
             layer.release();
         }
     }
-    if (! left)
-        window->release();
+    // Also for a thread left behind that came back: its context is let go of before it goes.
+    window->release();
     finished = true;
 }
 

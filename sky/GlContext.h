@@ -22,6 +22,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace tarnwick::appkit
 {
@@ -42,8 +43,9 @@ public:
     // What that preference asks for.
     juce::OpenGLContext::OpenGLVersion requested() const;
 
-    // Set while detached.
-    void setRenderer (juce::OpenGLRenderer* renderer) { target = renderer; }
+    // Set while detached. The render thread co-owns the renderer, so one left behind still has
+    // it when its call returns.
+    void setRenderer (std::shared_ptr<juce::OpenGLRenderer> renderer) { target = std::move (renderer); }
     void setComponentPaintingEnabled (bool on) { paintsComponents = on; }
     void setContinuousRepainting (bool on) { continuous = on; }
     void setCoalesceComponentRepaints (bool on) { coalesce = on; }
@@ -61,7 +63,9 @@ public:
     void attachTo (juce::Component& component);
     void detach();
     bool isAttached() const { return attachedTo != nullptr; }
-    // Whether the last detach had to leave a render thread behind.
+    // Whether a render thread of the current (or last) attachment had to be left behind: by
+    // the detach, or by a hide, a removal from the desktop or a peer change. No other render
+    // thread starts while such a thread may still be in the renderer's callbacks.
     bool leftThreadBehind() const { return leftBehind; }
     // Asks the render thread for a frame: on the message thread, or on another thread while
     // the context stays attached. A request from another thread also ends a wait for the busy
@@ -69,7 +73,7 @@ public:
     void triggerRepaint();
     // On the render thread, inside the renderer's callbacks: the scale of device pixels to the
     // target's logical units.
-    double getRenderingScale() const;
+    static double getRenderingScale();
     // Message thread: whether the X server says the window cannot be seen at all (it has
     // reported full obscurity and nothing since); a window that was never reported is seen.
     bool windowHidden();
@@ -100,17 +104,29 @@ private:
     void report (const juce::String& message);
     bool canRun() const;
     void start();
+    // Stops the render thread and takes away its window and the target's cached image.
     void stop();
+    // Stops the render thread and takes away its window; the cached image stays (for the
+    // image's own callback, which must not delete it).
+    void halt();
+    void dropImage();
+    void dropWatcher();
     void follow();
     void place();
 
-    juce::OpenGLRenderer* target = nullptr;
+    std::shared_ptr<juce::OpenGLRenderer> target;
     juce::Component* attachedTo = nullptr;
     std::unique_ptr<Watcher> watcher;
+    // A watcher let go inside its own callback, deleted once that has returned.
+    std::vector<std::unique_ptr<Watcher>> retired;
+    int inWatcher = 0; // the watcher's callbacks in progress
     std::shared_ptr<Render> render;
     std::shared_ptr<Render> last;
+    // A render thread left behind, until it has finished.
+    std::shared_ptr<Render> stray;
     int major = 0, minor = 0, profile = 0;
     bool failed = false, paintsComponents = true, continuous = false, leftBehind = false;
+    bool reportPending = false;
     juce::String message;
     std::atomic<bool> coalesce { false }, withoutLock { false };
 };

@@ -1,5 +1,6 @@
 #include "sky/GlGuard.h"
 
+#include "processor/SettingsFileGuard.h"
 #include "processor/SettingsRoot.h"
 #include "sky/GlContext.h"
 
@@ -114,7 +115,11 @@ GlGuard::GlGuard (Options o)
     juce::PropertiesFile::Options po;
     po.storageFormat = juce::PropertiesFile::storeAsXML;
     po.millisecondsBeforeSaving = -1;
-    settings = std::make_unique<juce::PropertiesFile> (dir.getChildFile ("GL.settings"), po);
+    // What JUCE's reader cannot survive is set aside or dropped first, as at every reload.
+    const auto file = dir.getChildFile ("GL.settings");
+    solvane::settings_file::setAsideIfUnreadable (file);
+    settings = std::make_unique<juce::PropertiesFile> (file, po);
+    solvane::settings_file::dropRefusedValues (settings->getAllProperties(), file, &refused);
 }
 
 GlGuard::~GlGuard()
@@ -150,19 +155,18 @@ juce::File GlGuard::folder() const
 void GlGuard::reload()
 {
     // Reading the file again changes nothing of ours: left marked as changed, the file would
-    // write this copy back when the guard goes, over what others stored meanwhile.
-    settings->clear();
-    settings->reload();
-    settings->setNeedsToBeSaved (false);
+    // write this copy back when the guard goes, over what others stored meanwhile. Another
+    // process may have left anything there, and the next save tries every value as XML.
+    solvane::settings_file::reload (*settings, &refused);
 }
 
-juce::String GlGuard::reasonNow() const
+juce::String GlGuard::Live::reasonNow() const
 {
     const std::lock_guard<std::mutex> l (lock);
     return reason;
 }
 
-juce::String GlGuard::rendererNow() const
+juce::String GlGuard::Live::rendererNow() const
 {
     const std::lock_guard<std::mutex> l (lock);
     return renderer;
@@ -216,17 +220,13 @@ void GlGuard::watch (GlContext& context, juce::Component& target)
     watchedContext = &context;
     watchedComponent = &target;
 
-    frames = 0;
+    // Zero counters, no reason and no renderer; a GL thread of an earlier watch keeps its own.
+    shared = std::make_shared<Live>();
     trialRendererStored = fellBack = healthy = false;
     deadline = options.deadlineMs;
     visibleMs = 0.0;
     stuckTicks = 0;
     lastTick = now();
-    {
-        const std::lock_guard<std::mutex> l (lock);
-        reason = {};
-        renderer = {};
-    }
 
     if (! trialOpen)
     {
@@ -241,7 +241,7 @@ void GlGuard::watch (GlContext& context, juce::Component& target)
     settings->removeValue ("trialRenderer");
     save();
 
-    forced = storedMode() == GlMode::live;
+    shared->forced = storedMode() == GlMode::live;
     context.onFailure = [this] (const juce::String& message)
     { fail ("the GL context failed: " + message); };
     startTimer (kTickMs);
@@ -256,7 +256,7 @@ void GlGuard::unwatch()
     watchedComponent = nullptr;
 }
 
-bool GlGuard::contextCreated (const juce::String& driverRenderer)
+bool GlGuard::Live::contextCreated (const juce::String& driverRenderer)
 {
     if (isFailureForced ("hang"))
         hangForever();
@@ -275,7 +275,7 @@ bool GlGuard::contextCreated (const juce::String& driverRenderer)
     return true;
 }
 
-void GlGuard::fail (const juce::String& why)
+void GlGuard::Live::fail (const juce::String& why)
 {
     const std::lock_guard<std::mutex> l (lock);
     if (reason.isNotEmpty())
@@ -288,11 +288,11 @@ void GlGuard::tick()
     const double t = now();
     const double gap = t - lastTick;
     lastTick = t;
-    forced = storedMode() == GlMode::live;
+    shared->forced = storedMode() == GlMode::live;
 
     const auto why = reasonNow();
-    const int running = inCallback.load();
-    const int drawn = frames.load();
+    const int running = shared->inCallback.load();
+    const int drawn = shared->frames.load();
     bool visible = false;
     if (watchedComponent != nullptr)
         visible = isVisible ? isVisible() : watchedComponent->isShowing();

@@ -59,11 +59,33 @@ public:
     // Message thread: opens a GL start record and starts the 100 ms watchdog.
     void watch (GlContext& context, juce::Component& target);
     void unwatch();
-    // GL thread, once per native context, with the driver's GL_RENDERER (may be empty);
-    // false refuses the context.
-    bool contextCreated (const juce::String& driverRenderer);
-    // Any thread: the first reason of a watch is kept, later ones are dropped.
-    void fail (const juce::String& reason);
+    // What the GL thread shares with the guard for one watch: the counters the host keeps, the
+    // first failure reason and the renderer's name. The GL thread co-owns the block of its
+    // watch, so that one left behind in the driver never touches a guard that has gone, and a
+    // new watch starts with counters of its own.
+    struct Live
+    {
+        // GL thread, once per native context, with the driver's GL_RENDERER (may be empty);
+        // false refuses the context.
+        bool contextCreated (const juce::String& driverRenderer);
+        // Any thread: the first reason of a watch is kept, later ones are dropped.
+        void fail (const juce::String& reason);
+        juce::String reasonNow() const;
+        juce::String rendererNow() const;
+
+        std::atomic<int> frames { 0 };      // frames drawn since the watch began
+        std::atomic<int> inCallback { 0 };  // GL callbacks in progress
+        std::atomic<bool> forced { false }; // the stored mode is live
+
+    private:
+        mutable std::mutex lock;
+        juce::String reason, renderer;
+    };
+
+    // The current watch's block (a new one from each watch).
+    const std::shared_ptr<Live>& live() const { return shared; }
+    bool contextCreated (const juce::String& driverRenderer) { return shared->contextCreated (driverRenderer); }
+    void fail (const juce::String& reason) { shared->fail (reason); }
     // Message thread, from the watchdog: at most once per watch.
     void fallBack (const juce::String& reason, bool stuck);
 
@@ -80,11 +102,12 @@ public:
     void tick();
 
     // Clears the values in memory and reads GL.settings again, without marking anything
-    // changed: the guard writes GL.settings only in the saves after its own changes.
+    // changed: the guard writes GL.settings only in the saves after its own changes. A file that
+    // is no readable settings is set aside, and values refused as XML are dropped.
     void reload();
     juce::PropertiesFile& settingsFile() { return *settings; }
-    juce::String reasonNow() const;
-    juce::String rendererNow() const;
+    juce::String reasonNow() const { return shared->reasonNow(); }
+    juce::String rendererNow() const { return shared->rendererNow(); }
     bool watching() const { return watchedComponent != nullptr; }
     bool fellBackNow() const { return fellBack; }
     bool healthyNow() const { return healthy; }
@@ -97,9 +120,6 @@ public:
     static constexpr double kLongGapMs = 400.0;
 
     bool trialOpen = false;
-    std::atomic<int> frames { 0 };
-    std::atomic<int> inCallback { 0 };
-    std::atomic<bool> forced { false };
 
 private:
     void timerCallback() override { tick(); }
@@ -109,13 +129,13 @@ private:
     Options options;
     juce::File dir;
     std::unique_ptr<juce::PropertiesFile> settings;
+    juce::StringArray refused; // keys of GL.settings whose values were refused, said once
     GlContext* watchedContext = nullptr;
     juce::Component* watchedComponent = nullptr;
     bool fellBack = false, healthy = false, trialRendererStored = false;
     juce::String trialKey;
     double deadline = 3000.0, visibleMs = 0.0, lastTick = 0.0;
     int stuckTicks = 0;
-    mutable std::mutex lock;
-    juce::String reason, renderer;
+    std::shared_ptr<Live> shared = std::make_shared<Live>();
 };
 } // namespace tarnwick::appkit

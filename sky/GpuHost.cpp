@@ -34,6 +34,109 @@ bool GpuHost::pacingFromEnvironment()
     return value == nullptr || std::string_view (value) != "off";
 }
 
+// What one attachment's render thread uses: the renderer that the context calls, the
+// viewport it reads, and, co-owned, the scene and the guard's counters of that watch. The
+// thread holds it as long as it runs; once the host has cut it off (at the detach), a call
+// that comes back late ends without calling the scene again.
+class GpuHost::GlSide : public juce::OpenGLRenderer
+{
+public:
+    GlSide (juce::Colour c, std::shared_ptr<GpuScene> s, std::shared_ptr<GlGuard::Live> g)
+        : clear (c),
+          scene (std::move (s)),
+          guard (std::move (g))
+    {
+    }
+
+    void newOpenGLContextCreated() override
+    {
+        const InCallback in (guard->inCallback);
+        created = false;
+        const auto* name = reinterpret_cast<const char*> (glGetString (GL_RENDERER));
+        if (! guard->contextCreated (name != nullptr ? juce::String (name) : juce::String()))
+        {
+            failed = true;
+            return;
+        }
+        if (cut)
+            return;
+        scene->created();
+        created = true;
+        takeRefusal();
+        lastTime = juce::Time::getMillisecondCounterHiRes() * 0.001;
+    }
+
+    void renderOpenGL() override
+    {
+        const InCallback in (guard->inCallback);
+        juce::OpenGLHelpers::clear (clear);
+        renderAt (juce::Time::getMillisecondCounterHiRes(), static_cast<float> (GlContext::getRenderingScale()));
+    }
+
+    void openGLContextClosing() override
+    {
+        if (created && ! cut)
+            scene->closing();
+        created = false;
+    }
+
+    void renderAt (double nowMs, float scale)
+    {
+        if (failed || ! created || cut)
+            return;
+        const double now = nowMs * 0.001;
+        const double dt = juce::jlimit (0.0, 0.1, now - lastTime);
+        lastTime = now;
+        juce::Rectangle<float> view;
+        float w = 0.0f, h = 0.0f;
+        {
+            const std::lock_guard<std::mutex> l (viewLock);
+            view = areaInTarget;
+            w = targetW;
+            h = targetH;
+        }
+        auto frame = frameOf (view, w, h, scale);
+        if (frame.w < 1 || frame.h < 1)
+            return;
+        frame.dt = static_cast<float> (dt);
+        frame.time = now;
+        scene->render (frame);
+        ++guard->frames;
+        takeRefusal();
+    }
+
+    // Message thread.
+    void setView (juce::Rectangle<float> areaIn, float w, float h)
+    {
+        const std::lock_guard<std::mutex> l (viewLock);
+        areaInTarget = areaIn;
+        targetW = w;
+        targetH = h;
+    }
+
+    const juce::Colour clear;
+    const std::shared_ptr<GpuScene> scene;
+    const std::shared_ptr<GlGuard::Live> guard;
+    std::atomic<bool> failed { false }, cut { false };
+
+private:
+    // A scene that refused in its callback gives OpenGL up.
+    void takeRefusal()
+    {
+        if (const auto why = scene->refusal(); why.isNotEmpty())
+        {
+            failed = true;
+            guard->fail (why);
+        }
+    }
+
+    std::mutex viewLock;
+    juce::Rectangle<float> areaInTarget;
+    float targetW = 0.0f, targetH = 0.0f;
+    bool created = false;  // GL thread
+    double lastTime = 0.0; // GL thread
+};
+
 GpuHost::GpuHost (Options o)
     : options (std::move (o)),
       pacing (pacingFromEnvironment()),
@@ -54,22 +157,26 @@ GpuHost::~GpuHost()
     detach();
 }
 
-bool GpuHost::attach (juce::Component& targetIn, GpuScene& sceneIn, juce::Component* areaIn)
+bool GpuHost::failedNow() const
+{
+    return side != nullptr ? side->failed.load() : failedBefore;
+}
+
+bool GpuHost::attach (juce::Component& targetIn, std::shared_ptr<GpuScene> sceneIn, juce::Component* areaIn)
 {
     detach();
-    if (! guard.mayUseGl())
+    if (sceneIn == nullptr || ! guard.mayUseGl())
         return false;
     target = &targetIn;
-    scene = &sceneIn;
+    scene = std::move (sceneIn);
     area = areaIn;
-    failed = false;
-    created = false;
     scene->host = this;
+    guard.watch (context, targetIn);
+    side = std::make_shared<GlSide> (options.clear, scene, guard.live());
     refreshView();
-    context.setRenderer (this);
+    context.setRenderer (side);
     context.setCoalesceComponentRepaints (pacing);
     context.setRenderWithoutMessageLock (pacing);
-    guard.watch (context, targetIn);
     context.attachTo (targetIn);
     startTimerHz (paceOf (options.fps));
     return true;
@@ -83,6 +190,14 @@ void GpuHost::detach()
     context.detach();
     context.setRenderer (nullptr);
     guard.unwatch();
+    // A thread left behind finds its side cut off when its call returns, and ends; the host
+    // lets go of the side (and so of the scene) and keeps only whether it failed.
+    if (side != nullptr)
+    {
+        side->cut = true;
+        failedBefore = side->failed;
+        side.reset();
+    }
     // A thread stuck in the driver: recorded, so that the next start shows the pictures.
     if (context.leftThreadBehind())
         guard.fallBack (kLeftBehind, true);
@@ -99,57 +214,6 @@ void GpuHost::detach()
     scene = nullptr;
 }
 
-void GpuHost::newOpenGLContextCreated()
-{
-    const InCallback in (guard.inCallback);
-    created = false;
-    const auto* name = reinterpret_cast<const char*> (glGetString (GL_RENDERER));
-    if (guard.contextCreated (name != nullptr ? juce::String (name) : juce::String()))
-    {
-        if (scene != nullptr)
-        {
-            scene->created();
-            created = true;
-        }
-        lastTime = juce::Time::getMillisecondCounterHiRes() * 0.001;
-    }
-    else
-    {
-        failed = true;
-    }
-}
-
-void GpuHost::renderOpenGL()
-{
-    const InCallback in (guard.inCallback);
-    juce::OpenGLHelpers::clear (options.clear);
-    renderAt (juce::Time::getMillisecondCounterHiRes(), static_cast<float> (context.getRenderingScale()));
-}
-
-void GpuHost::renderAt (double nowMs, float scale)
-{
-    if (failed || ! created || scene == nullptr)
-        return;
-    const double now = nowMs * 0.001;
-    const double dt = juce::jlimit (0.0, 0.1, now - lastTime);
-    lastTime = now;
-    juce::Rectangle<float> view;
-    float w = 0.0f, h = 0.0f;
-    {
-        const std::lock_guard<std::mutex> l (viewLock);
-        view = areaInTarget;
-        w = targetW;
-        h = targetH;
-    }
-    auto frame = frameOf (view, w, h, scale);
-    if (frame.w < 1 || frame.h < 1)
-        return;
-    frame.dt = static_cast<float> (dt);
-    frame.time = now;
-    scene->render (frame);
-    ++guard.frames;
-}
-
 GpuFrame GpuHost::frameOf (juce::Rectangle<float> view, float targetWidth, float targetHeight, float scale)
 {
     GpuFrame f;
@@ -163,23 +227,14 @@ GpuFrame GpuHost::frameOf (juce::Rectangle<float> view, float targetWidth, float
     return f;
 }
 
-void GpuHost::openGLContextClosing()
-{
-    if (created && scene != nullptr)
-        scene->closing();
-    created = false;
-}
-
 void GpuHost::refreshView()
 {
     if (target == nullptr)
         return;
     const auto bounds = area != nullptr ? target->getLocalArea (area, area->getLocalBounds()).toFloat()
                                         : target->getLocalBounds().toFloat();
-    const std::lock_guard<std::mutex> l (viewLock);
-    areaInTarget = bounds;
-    targetW = static_cast<float> (target->getWidth());
-    targetH = static_cast<float> (target->getHeight());
+    if (side != nullptr)
+        side->setView (bounds, static_cast<float> (target->getWidth()), static_cast<float> (target->getHeight()));
 }
 
 bool GpuHost::visible()
@@ -205,15 +260,30 @@ void GpuHost::timerCallback()
     }
     if (target == nullptr)
         return;
+    if (context.leftThreadBehind())
+    {
+        threadLeftBehind();
+        return;
+    }
     refreshView();
     if (! target->isShowing())
         return;
     if (pacing && ! visible())
         return;
-    if (failed || scene == nullptr)
+    if (failedNow() || scene == nullptr)
         return;
     if (scene->needsFrame() || context.hasPendingComponentPaint() || ! pacing || guard.trialOpen)
         context.triggerRepaint();
+}
+
+// A hide or a peer change found the render thread stuck and left it behind: recorded as the
+// detach records it. Nothing waits for that thread any more, so the host detaches and the owner
+// shows the pictures; the context starts no other thread while this one may still be in the
+// callbacks.
+void GpuHost::threadLeftBehind()
+{
+    guard.fallBack (kLeftBehind, true);
+    fellBack (kLeftBehind, false);
 }
 
 void GpuHost::fellBack (const juce::String& reason, bool stuck)

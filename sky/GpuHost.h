@@ -8,7 +8,7 @@
 
 #include <atomic>
 #include <functional>
-#include <mutex>
+#include <memory>
 
 namespace tarnwick::appkit
 {
@@ -34,12 +34,15 @@ public:
     virtual void render (const GpuFrame& frame) = 0;
     virtual void closing() = 0;
     virtual bool needsFrame() const { return true; }
+    // Why the scene refuses OpenGL (empty while it does not); the host asks after each of the
+    // scene's GL callbacks and gives OpenGL up on a refusal.
+    virtual juce::String refusal() const { return {}; }
 
-    // Set by the host while attached; the scene marks the host failed when it refuses.
+    // Set by the host while attached (message thread).
     std::atomic<GpuHost*> host { nullptr };
 };
 
-class GpuHost : private juce::OpenGLRenderer, private juce::Timer
+class GpuHost : private juce::Timer
 {
 public:
     // The guard's options, then the clear colour of every frame and the pacing rate in Hz.
@@ -52,8 +55,10 @@ public:
     explicit GpuHost (Options options);
     ~GpuHost() override;
 
-    // Returns false, with nothing attached, when the guard does not allow OpenGL.
-    bool attach (juce::Component& target, GpuScene& scene, juce::Component* area = nullptr);
+    // Returns false, with nothing attached, when the guard does not allow OpenGL. The GL thread
+    // co-owns the scene: one left behind in the driver by a detach finds it when its call
+    // returns.
+    bool attach (juce::Component& target, std::shared_ptr<GpuScene> scene, juce::Component* area = nullptr);
     void detach();
 
     std::function<void (const juce::String&)> onFallBack;
@@ -69,34 +74,32 @@ public:
     // The fall-back recorded when the context had to leave its render thread behind.
     static constexpr const char* kLeftBehind = "a GL call that did not return at the detach";
 
+    // OpenGL refused or failed for the current attachment (or the last one, until the next
+    // attach).
+    bool failedNow() const;
+
     Options options;
     const bool pacing;
     GlGuard guard;
     GlContext context;
     juce::Component* target = nullptr;
     juce::Component* area = nullptr;
-    GpuScene* scene = nullptr;
-    std::atomic<bool> failed { false };
+    std::shared_ptr<GpuScene> scene;
 
-    // The GL callbacks, public for the tests that drive them without a driver.
-    void newOpenGLContextCreated() override;
-    void renderOpenGL() override;
-    void openGLContextClosing() override;
-    // The renderer callback's work after the clear, with the clock in milliseconds.
-    void renderAt (double nowMs, float scale);
     // One pacing tick.
     void tick() { timerCallback(); }
 
 private:
+    class GlSide;
+
     void timerCallback() override;
     void refreshView();
     bool visible();
     void fellBack (const juce::String& reason, bool stuck);
+    void threadLeftBehind();
 
-    std::mutex viewLock;
-    juce::Rectangle<float> areaInTarget;
-    float targetW = 0.0f, targetH = 0.0f;
-    bool created = false;
-    double lastTime = 0.0;
+    // The renderer of the current attachment, which its render thread co-owns.
+    std::shared_ptr<GlSide> side;
+    bool failedBefore = false; // of the last attachment, until the next attach
 };
 } // namespace tarnwick::appkit

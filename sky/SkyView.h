@@ -6,17 +6,16 @@
 // draw it, the component paints a still picture.
 #include "sky/GpuHost.h"
 #include "sky/Scene.h"
-#include "sky/SkyGl.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
 #include <functional>
-#include <mutex>
+#include <memory>
 
 namespace solvane::sky
 {
-class SkyView : public juce::Component, public tarnwick::appkit::GpuScene
+class SkyView : public juce::Component
 {
 public:
     explicit SkyView (juce::String name);
@@ -32,16 +31,17 @@ public:
 
     void paint (juce::Graphics&) override;
 
-    void created() override;
-    void render (const tarnwick::appkit::GpuFrame& frame) override;
-    void closing() override;
+    // What the GPU host draws on the GL thread: the scene, its renderer and what crosses
+    // threads. The GL thread co-owns it, so that one left behind in the driver at a detach
+    // still finds it when its call returns, after the view has gone.
+    std::shared_ptr<tarnwick::appkit::GpuScene> scene() const;
 
     // The slow-GPU rule on one frame's median GPU time (ms, -1 unmeasured) at a time (s);
     // returns the refusal text when it trips, else an empty text.
     juce::String slowStep (float medianMs, double time);
 
     // The craft's flight schedule, for a view that is not drawing (the GL thread steps it).
-    const CraftSky& craft() const { return scene.craft; }
+    const CraftSky& craft() const;
 
     // The still picture, decoded once.
     static juce::Image stillPicture();
@@ -52,21 +52,16 @@ public:
 
     const juce::String name;
     juce::Image still;
-    std::atomic<bool> spoil { false };
-    std::atomic<int> frames { 0 };
-    std::atomic<float> gpuMs { -1.0f };
-    std::atomic<float> scale { 1.0f };
 
 private:
-    mutable std::mutex lock;
-    Climate climate;
-    std::function<Weather()> weather;
-    juce::String refusalText;
-    SkyGl gl;
-    Scene scene;
-    double slowSince = -1.0;
-    bool ready = false; // the renderer holds its programs (GL thread)
+    class Gl;
+    std::shared_ptr<Gl> gl;
 
-    JUCE_DECLARE_WEAK_REFERENCEABLE (SkyView)
+public:
+    // The GL side's figures and switch, shared with it.
+    std::atomic<bool>& spoil;
+    std::atomic<int>& frames;
+    std::atomic<float>& gpuMs;
+    std::atomic<float>& scale;
 };
 } // namespace solvane::sky

@@ -17,6 +17,32 @@ using namespace tarnwick::appkit;
 
 namespace
 {
+// Whether the context that the driver made meets the version asked for; a context that does
+// not is reported with the plain "could not be initialised" message.
+TEST (GlContextRules, VersionMet)
+{
+    constexpr int kCore = 1; // GL_CONTEXT_CORE_PROFILE_BIT
+    const struct
+    {
+        const char* version;
+        int mask;
+        juce::OpenGLContext::OpenGLVersion wanted;
+        bool met;
+    } cases[] = {
+        { "4.5 (Core Profile) Mesa 22.3.6", kCore, juce::OpenGLContext::openGL3_2, true },
+        { "3.2", kCore, juce::OpenGLContext::openGL3_2, true },
+        { "3.1 Mesa 22.3.6", kCore, juce::OpenGLContext::openGL3_2, false },
+        { "3.3", 0, juce::OpenGLContext::openGL3_2, false }, // no core profile
+        { "", kCore, juce::OpenGLContext::openGL3_2, false },
+        { "4", kCore, juce::OpenGLContext::openGL3_2, false },
+        { "4.0", kCore, juce::OpenGLContext::openGL4_1, false },
+        { "2.1 Mesa", 0, juce::OpenGLContext::defaultGLVersion, true },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (GlContext::meets (c.version, c.mask, c.wanted), c.met) << '"' << c.version << '"';
+    EXPECT_STREQ (GlContext::kNotInitialised, "the native OpenGL context could not be initialised");
+}
+
 // Clears the frame and counts its calls.
 struct CountingRenderer : juce::OpenGLRenderer
 {
@@ -44,7 +70,8 @@ struct Counting : juce::Component
 struct ContextWindow : GpuWindow
 {
     Counting child;
-    CountingRenderer renderer;
+    std::shared_ptr<CountingRenderer> shared = std::make_shared<CountingRenderer>();
+    CountingRenderer& renderer = *shared;
     GlContext context;
 
     ContextWindow()
@@ -59,7 +86,7 @@ struct ContextWindow : GpuWindow
     void attach (bool flags)
     {
         context.setPreferredVersion (3, 2);
-        context.setRenderer (&renderer);
+        context.setRenderer (shared);
         context.setCoalesceComponentRepaints (flags);
         context.setRenderWithoutMessageLock (flags);
         context.attachTo (window);
@@ -151,31 +178,27 @@ TEST_F (ContextWindow, TheSceneGoesOnWhileTheMessageThreadIsBusy)
                             5000));
 }
 
-// Blocks in its renderer until the process ends: a driver call that never returns.
+// Blocks in its renderer until the test opens the gate: a driver call that comes back late.
 struct StuckRenderer : juce::OpenGLRenderer
 {
-    struct Gate
-    {
-        std::mutex mutex;
-        std::condition_variable never;
-    };
     void newOpenGLContextCreated() override {}
     void renderOpenGL() override
     {
         entered = true;
-        auto* gate = new Gate(); // left to the stuck thread
-        std::unique_lock<std::mutex> l (gate->mutex);
-        gate->never.wait (l, []
-                          { return false; });
+        gate->wait();
+        returned = true;
     }
     void openGLContextClosing() override {}
-    std::atomic<bool> entered { false };
+    std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+    std::atomic<bool> entered { false }, returned { false };
 };
 
 TEST_F (ContextWindow, DetachLeavesAStuckRenderThreadBehind)
 {
-    static StuckRenderer stuck; // outlives the test: its thread never comes back
-    context.setRenderer (&stuck);
+    auto held = std::make_shared<StuckRenderer>(); // its thread keeps it while it is out
+    auto& stuck = *held;
+    const auto gate = stuck.gate;
+    context.setRenderer (held);
     // With the lock taken before the scene, a stuck scene would hold the message thread too.
     context.setRenderWithoutMessageLock (true);
     context.attachTo (window);
@@ -187,14 +210,28 @@ TEST_F (ContextWindow, DetachLeavesAStuckRenderThreadBehind)
     context.detach();
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 2000.0);
     EXPECT_FALSE (context.isAttached());
+    EXPECT_TRUE (context.leftThreadBehind());
     EXPECT_EQ (window.getCachedComponentImage(), nullptr);
 
-    // The window is the peer's again, and a new attachment draws with a context of its own.
-    context.setRenderer (&renderer);
+    // The window is the peer's again. A new attachment draws nothing while the thread left
+    // behind may still be in the callbacks, and draws once that has come back.
+    const std::weak_ptr<StuckRenderer> gone = held;
+    held.reset();
+    context.setRenderer (shared);
     context.attachTo (window);
+    EXPECT_FALSE (context.leftThreadBehind());
     context.triggerRepaint();
+    pump (600);
+    EXPECT_EQ (renderer.renders.load(), 0);
+    gate->open();
     EXPECT_TRUE (pumpUntil ([&]
-                            { return renderer.renders > 0; },
+                            { return gone.expired(); },
+                            5000))
+        << "the late thread let go of its renderer";
+    EXPECT_TRUE (pumpUntil ([&]
+                            {
+                                context.triggerRepaint();
+                                return renderer.renders > 0; },
                             5000));
 }
 } // namespace

@@ -321,7 +321,7 @@ TEST_F (Watched, HealthyStartCloses)
     ASSERT_TRUE (guard->contextCreated ("New GPU"));
     ticks (1);
     EXPECT_EQ (stored ("trialRenderer"), "New GPU");
-    guard->frames = 3;
+    guard->live()->frames = 3;
     ticks (1);
     EXPECT_TRUE (guard->healthyNow());
     EXPECT_EQ (stored ("trialPid"), "");
@@ -356,7 +356,7 @@ TEST_F (Watched, ReasonsWhileTheGlThreadIsInside)
     {
         fallBacks.clear();
         start();
-        guard->inCallback = 1;
+        guard->live()->inCallback = 1;
         if (! c.deadline)
             guard->fail ("the GL context failed: x");
         ticks (c.quietTicks);
@@ -365,7 +365,7 @@ TEST_F (Watched, ReasonsWhileTheGlThreadIsInside)
         EXPECT_EQ (fallBacks, juce::StringArray (c.handed));
         EXPECT_EQ (stored ("fallback"), c.recorded);
         EXPECT_TRUE (log().contains (c.recorded));
-        guard->inCallback = 0;
+        guard->live()->inCallback = 0;
         guard.reset();
         dir.getChildFile ("GL.settings").deleteFile();
     }
@@ -374,11 +374,11 @@ TEST_F (Watched, ReasonsWhileTheGlThreadIsInside)
 TEST_F (Watched, ReasonWaitsForTheCallback)
 {
     start();
-    guard->inCallback = 1;
+    guard->live()->inCallback = 1;
     guard->fail ("   ");
     ticks (5);
     EXPECT_TRUE (fallBacks.isEmpty());
-    guard->inCallback = 0;
+    guard->live()->inCallback = 0;
     ticks (1);
     EXPECT_EQ (fallBacks, juce::StringArray ("a refusal without a reason"));
 }

@@ -68,12 +68,7 @@ struct ClearScene : GpuScene
     void created() override { ++createdCount; }
     void render (const GpuFrame& f) override
     {
-        using namespace juce::gl;
-        glEnable (GL_SCISSOR_TEST);
-        glScissor (f.x, f.y, f.w, f.h);
-        glClearColor (0.9f, 0.5f, 0.1f, 1.0f);
-        glClear (GL_COLOR_BUFFER_BIT);
-        glDisable (GL_SCISSOR_TEST);
+        clearViewport (f, 0.9f, 0.5f, 0.1f);
         lastW = f.w;
         ++frames;
     }
@@ -84,7 +79,8 @@ struct ClearScene : GpuScene
 struct HostWindow : GpuWindow
 {
     juce::Component area;
-    ClearScene scene;
+    std::shared_ptr<ClearScene> shared = std::make_shared<ClearScene>();
+    ClearScene& scene = *shared;
 
     HostWindow()
     {
@@ -99,7 +95,7 @@ TEST_F (HostWindow, LiveModeDrawsTheScene)
 {
     unsetenv ("TARNWICK_GL_FAIL");
     makeHost ("live");
-    ASSERT_TRUE (host->attach (window, scene, &area));
+    ASSERT_TRUE (host->attach (window, shared, &area));
     EXPECT_EQ (scene.host.load(), host.get());
     waitFor ([&]
              { return host->guard.healthyNow(); },
@@ -128,12 +124,13 @@ TEST_F (HostWindow, FailuresFallBack)
         const char* mode;
         const char* fail; // TARNWICK_GL_FAIL
         const char* reason;
+        bool whole; // the reason is the whole text (the context's messages carry no detail)
         int withinMs;
     } cases[] = {
-        { "auto", "", "a software renderer: llvmpipe", 1000 },
-        { "live", "create", "the GL context failed: the native OpenGL context could not be created", 500 },
-        { "live", "init", "the GL context failed: the native OpenGL context could not be initialised", 1500 },
-        { "live", "Create", "", 0 }, // not a forced failure: draws
+        { "auto", "", "a software renderer: llvmpipe", false, 1000 },
+        { "live", "create", "the GL context failed: the native OpenGL context could not be created", true, 500 },
+        { "live", "init", "the GL context failed: the native OpenGL context could not be initialised", true, 1500 },
+        { "live", "Create", "", false, 0 }, // not a forced failure: draws
     };
     for (const auto& c : cases)
     {
@@ -141,7 +138,7 @@ TEST_F (HostWindow, FailuresFallBack)
         fallBacks.clear();
         dir.getChildFile ("GL.settings").deleteFile();
         makeHost (c.mode);
-        ASSERT_TRUE (host->attach (window, scene, &area));
+        ASSERT_TRUE (host->attach (window, shared, &area));
         if (*c.reason == 0)
         {
             waitFor ([&]
@@ -156,12 +153,17 @@ TEST_F (HostWindow, FailuresFallBack)
                                    4000);
         ASSERT_EQ (fallBacks.size(), 1) << c.mode << " " << c.fail;
         EXPECT_TRUE (fallBacks[0].startsWith (c.reason)) << fallBacks[0];
+        if (c.whole)
+        {
+            EXPECT_EQ (fallBacks[0], c.reason);
+            EXPECT_TRUE (log().contains ("  " + juce::String (c.reason) + "\n")) << log();
+        }
         EXPECT_LT (took, c.withinMs) << c.fail;
         EXPECT_EQ (host->target, nullptr);
         EXPECT_TRUE (log().contains (c.reason)) << log();
         // Stored for this version: the next attach in mode automatic is refused.
         host->guard.setMode (GlMode::automatic);
-        EXPECT_FALSE (host->attach (window, scene, &area));
+        EXPECT_FALSE (host->attach (window, shared, &area));
     }
 }
 
@@ -173,7 +175,7 @@ TEST_F (HostWindow, NoFrameBufferConfiguration)
         GTEST_SKIP() << "this screen has the configuration";
     unsetenv ("TARNWICK_GL_FAIL");
     makeHost ("live");
-    ASSERT_TRUE (host->attach (window, scene, &area));
+    ASSERT_TRUE (host->attach (window, shared, &area));
     waitFor ([&]
              { return ! fallBacks.isEmpty(); },
              2000);
@@ -185,7 +187,7 @@ TEST_F (HostWindow, HungGlThreadIsLeftAttachedAndQuitIsBounded)
 {
     ScopedEnvironment env ("TARNWICK_GL_FAIL", "hang");
     makeHost ("auto"); // llvmpipe is refused, but the GL thread never comes back to say so
-    ASSERT_TRUE (host->attach (window, scene, &area));
+    ASSERT_TRUE (host->attach (window, shared, &area));
     waitFor ([&]
              { return log().contains ("did not come back"); },
              4000);
@@ -204,7 +206,7 @@ TEST_F (HostWindow, FullyCoveredWindowDrawsNothing)
 {
     unsetenv ("TARNWICK_GL_FAIL");
     makeHost ("live");
-    ASSERT_TRUE (host->attach (window, scene, &area));
+    ASSERT_TRUE (host->attach (window, shared, &area));
     ASSERT_TRUE (pumpUntil ([&]
                             { return host->guard.healthyNow(); },
                             5000));
@@ -246,9 +248,10 @@ struct StuckScene : ClearScene
 TEST_F (HostWindow, SceneStuckInItsRenderDoesNotHoldUpTheDestructor)
 {
     unsetenv ("TARNWICK_GL_FAIL");
-    static StuckScene stuck; // outlives the test: its thread never comes back
+    auto held = std::make_shared<StuckScene>(); // its thread never comes back and keeps it
+    auto& stuck = *held;
     makeHost ("live");
-    ASSERT_TRUE (host->attach (window, stuck, &area));
+    ASSERT_TRUE (host->attach (window, held, &area));
     ASSERT_TRUE (pumpUntil ([&]
                             { return stuck.entered.load() && host->guard.healthyNow(); },
                             5000));
@@ -259,7 +262,7 @@ TEST_F (HostWindow, SceneStuckInItsRenderDoesNotHoldUpTheDestructor)
     EXPECT_TRUE (fallBacks.isEmpty());
     // Stored for this version: the next start in mode automatic shows the pictures.
     makeHost ("auto");
-    EXPECT_FALSE (host->attach (window, scene, &area));
+    EXPECT_FALSE (host->attach (window, shared, &area));
 }
 } // namespace
 } // namespace solvane::tests

@@ -6,11 +6,49 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 namespace solvane::tests
 {
 using namespace tarnwick::appkit;
+
+// Clears a frame's viewport to a colour (GL thread, inside the scene's render).
+inline void clearViewport (const GpuFrame& f, float r, float g, float b)
+{
+    using namespace juce::gl;
+    glEnable (GL_SCISSOR_TEST);
+    glScissor (f.x, f.y, f.w, f.h);
+    glClearColor (r, g, b, 1.0f);
+    glClear (GL_COLOR_BUFFER_BIT);
+    glDisable (GL_SCISSOR_TEST);
+}
+
+// Holds a GL callback until the test opens it: a driver call that comes back late.
+class Gate
+{
+public:
+    void wait()
+    {
+        std::unique_lock<std::mutex> l (mutex);
+        opened.wait (l, [this]
+                     { return isOpen; });
+    }
+    void open()
+    {
+        {
+            const std::lock_guard<std::mutex> l (mutex);
+            isOpen = true;
+        }
+        opened.notify_all();
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool isOpen = false;
+};
 
 struct Frame : juce::DocumentWindow
 {

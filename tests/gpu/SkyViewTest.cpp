@@ -82,7 +82,7 @@ TEST_F (SkyWindow, DrawsTheLiveSky)
     makeHost ("live");
     view.setWeather ([]
                      { return Weather { { 0.2f, 0.3f, 0.1f, 0.0f }, false }; });
-    ASSERT_TRUE (host->attach (window, view, &view));
+    ASSERT_TRUE (host->attach (window, view.scene(), &view));
     waitFor ([&]
              { return view.frames.load() >= 10; },
              8000);
@@ -104,7 +104,7 @@ TEST_F (SkyWindow, SpoiledShadersFallBack)
 {
     makeHost ("live");
     view.spoil = true;
-    ASSERT_TRUE (host->attach (window, view, &view));
+    ASSERT_TRUE (host->attach (window, view.scene(), &view));
     waitFor ([&]
              { return ! fallBacks.isEmpty(); },
              4000);

@@ -73,7 +73,7 @@ int main (int argc, char** argv)
         host.guard.setMode (tarnwick::appkit::GlMode::live);
         host.onFallBack = [] (const juce::String& why)
         { std::fprintf (stderr, "fell back: %s\n", why.toRawUTF8()); };
-        if (! host.attach (content, view, &view))
+        if (! host.attach (content, view.scene(), &view))
         {
             std::fprintf (stderr, "OpenGL refused\n");
             return 1;
