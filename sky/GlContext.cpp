@@ -155,8 +155,7 @@ public:
         if (const In in (context); in)
         {
             context->stop();
-            if (context != nullptr)
-                context->follow();
+            context->follow();
         }
     }
     void componentVisibilityChanged() override
@@ -439,7 +438,6 @@ void GlContext::place()
 {
     if (render == nullptr)
     {
-        stopTimer();
         follow();
         return;
     }
